@@ -1,0 +1,106 @@
+// The restoring driver: decodes symbols and positions from the bit stream,
+// rebuilds the text in a window that follows the encoder's step for step, and
+// hands every restored byte, in order, to the edition's sink.
+//
+// The stream has no end code: the length in the header says when to stop.
+// What the bits do not determine is never invented. A symbol that needs bits
+// from beyond the end of the input ends the run as truncated, and a match
+// that would run past the stated length is cut there and reported as damage,
+// since no encoder writes one.
+//
+// The sink is a template parameter so that each edition's conversion is
+// inlined into the loop; a sink has `emit_byte(uint8_t)` and an `output`
+// whose sticky error flag the driver watches.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/progress.h"
+#include "engine/bit_io.h"
+#include "engine/byte_stream.h"
+#include "engine/constants.h"
+#include "engine/position_code.h"
+#include "engine/symbol_model.h"
+#include "engine/window.h"
+
+namespace quarn::codec {
+
+struct Decoder {
+  engine::SymbolModel model;
+  engine::BitReader reader;
+  engine::Window window{};  // positions 0 to 4095 only
+};
+
+enum class ExpandStatus {
+  ok,
+  truncated,     // the bit stream ends before the stated length is restored
+  read_failed,   // the input failed before the stated length was restored
+  damaged,       // a match runs past the stated length
+  write_failed,
+};
+
+struct ExpandResult {
+  ExpandStatus status = ExpandStatus::ok;
+  uint32_t restored_count = 0;  // bytes handed to the sink
+};
+
+// Restores `text_size` bytes from the bit stream that `in` stands at (just
+// behind the header) into `sink`.
+template <typename Sink>
+ExpandResult expand_file(Decoder& decoder, engine::ByteInput& in, Sink& sink, uint32_t text_size,
+                         Progress& progress) {
+  using namespace quarn::engine;
+  ExpandResult result;
+  if (text_size == 0) return result;
+  progress_start(progress, text_size, EXPAND_PROGRESS_DIVISOR);
+  BitReader& reader = decoder.reader;
+  reader = BitReader{&in};
+  model_init(decoder.model);
+  Window& window = decoder.window;
+  window_preset(window);
+  uint16_t current_position = WINDOW_START;
+  uint32_t restored_count = 0;
+
+  while (restored_count < text_size) {
+    const uint16_t symbol = decode_symbol(decoder.model, reader);
+    if (symbol < 256) {
+      if (bits_overrun(reader)) break;
+      const auto byte = static_cast<uint8_t>(symbol);
+      sink.emit_byte(byte);
+      window[current_position] = byte;
+      current_position = static_cast<uint16_t>((current_position + 1) & WINDOW_MASK);
+      ++restored_count;
+    } else {
+      const uint16_t position = decode_position(reader);
+      if (bits_overrun(reader)) break;
+      uint32_t length = static_cast<uint32_t>(symbol - MATCH_SYMBOL_OFFSET);
+      if (length > text_size - restored_count) {
+        length = text_size - restored_count;
+        result.status = ExpandStatus::damaged;
+      }
+      uint16_t from = static_cast<uint16_t>((current_position - position - 1) & WINDOW_MASK);
+      // Byte by byte: a copy that overlaps its own start repeats what it
+      // has just written.
+      for (uint32_t k = 0; k < length; ++k) {
+        const uint8_t byte = window[from];
+        sink.emit_byte(byte);
+        window[current_position] = byte;
+        from = static_cast<uint16_t>((from + 1) & WINDOW_MASK);
+        current_position = static_cast<uint16_t>((current_position + 1) & WINDOW_MASK);
+      }
+      restored_count += length;
+    }
+    progress_update(progress, restored_count);
+    if (sink.output->error) {
+      result.status = ExpandStatus::write_failed;
+      break;
+    }
+  }
+  result.restored_count = restored_count;
+  if (result.status == ExpandStatus::ok && restored_count < text_size) {
+    result.status = in.error ? ExpandStatus::read_failed : ExpandStatus::truncated;
+  }
+  return result;
+}
+
+}  // namespace quarn::codec

@@ -1,0 +1,79 @@
+// Buffered byte input and output under the bit coder and the drivers.
+//
+// The format moves single bytes, so every byte goes through an inline fast
+// path that touches only the buffer; the slow path (refill, flush) runs once
+// per buffer. A stream works either over a file descriptor that its owner
+// opened, or over memory, so that the same coding code runs under the
+// programs, the fuzzers and the benchmarks. These streams never open, close
+// or print anything.
+//
+// Failures are sticky flags rather than calls that end the program: a failed
+// read looks like the end of the input with `error` set, and a failed write
+// sets `error` and drops the bytes, which the drivers notice and report.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace quarn::engine {
+
+inline constexpr size_t STREAM_BUFFER_SIZE = 1 << 16;
+
+struct ByteInput {
+  const uint8_t* next = nullptr;  // next byte to hand out
+  const uint8_t* end = nullptr;   // one past the last byte in hand
+  int fd = -1;                    // descriptor refilled from; -1 for memory input
+  std::span<const uint8_t> memory;  // the whole input, for memory input
+  uint64_t loaded = 0;            // bytes brought into hand so far, since the last rewind
+  bool at_end = false;            // no byte is left
+  bool error = false;             // a read failed; the input ends there
+  std::vector<uint8_t> buffer;    // refill buffer for descriptor input
+};
+
+struct ByteOutput {
+  uint8_t* next = nullptr;  // where the next byte goes
+  uint8_t* end = nullptr;   // end of the buffer
+  int fd = -1;              // descriptor flushed to; -1 for memory output
+  std::vector<uint8_t>* memory = nullptr;  // memory output collects here
+  size_t memory_limit = 0;  // memory output fails beyond this many bytes
+  uint64_t flushed = 0;     // bytes handed on so far
+  bool error = false;       // a write failed; later bytes are dropped
+  std::vector<uint8_t> buffer;
+};
+
+void input_from_fd(ByteInput& in, int fd);
+void input_from_memory(ByteInput& in, std::span<const uint8_t> bytes);
+// Brings the next bytes into hand; false at the end of the input or on error.
+bool input_refill(ByteInput& in);
+// Size of the whole input, found by seeking (no bytes are read); nullopt
+// when the input cannot seek.
+std::optional<uint64_t> input_size(ByteInput& in);
+// Back to the first byte; false when the input cannot seek.
+bool input_rewind(ByteInput& in);
+
+// The next byte 0 to 255, or -1 at the end of the input (or after an error).
+inline int get_byte(ByteInput& in) {
+  if (in.next == in.end && !input_refill(in)) return -1;
+  return *in.next++;
+}
+
+void output_to_fd(ByteOutput& out, int fd);
+void output_to_memory(ByteOutput& out, std::vector<uint8_t>& sink, size_t limit = SIZE_MAX);
+// Hands the buffered bytes on; false (and `error` set) when that fails now
+// or failed before.
+bool output_flush(ByteOutput& out);
+
+inline void put_byte(ByteOutput& out, uint8_t byte) {
+  if (out.next == out.end) output_flush(out);
+  *out.next++ = byte;
+}
+
+// Bytes accepted so far, buffered or not.
+inline uint64_t output_count(const ByteOutput& out) {
+  return out.flushed + static_cast<uint64_t>(out.next - out.buffer.data());
+}
+
+}  // namespace quarn::engine

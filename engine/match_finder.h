@@ -1,0 +1,40 @@
+// Dictionary of earlier strings for the encoder: a forest of 256 unbalanced
+// binary search trees of window positions, one per first byte, each ordered
+// by the 14 bytes that follow. Inserting a position walks down its tree and
+// meets, on the way, the nearest smaller and greater strings, so the longest
+// agreement in the tree is seen; among equally long ones the nearest
+// examined position wins. A string equal in all 15 bytes replaces the older
+// node, which keeps runs from growing a tree.
+//
+// The tie rules decide which match the encoder sends, and so every bit of the
+// stream: they must not change.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/constants.h"
+#include "engine/window.h"
+
+namespace quarn::engine {
+
+inline constexpr uint16_t TREE_HEAD_BASE = WINDOW_SIZE + 1;  // head of tree b is TREE_HEAD_BASE + b
+
+struct MatchFinder {
+  Window window{};                          // the text; bytes 4096.. repeat 0..13
+  uint16_t tree_left[WINDOW_SIZE + 1];      // left child of each position, or NO_NODE
+  uint16_t tree_right[WINDOW_SIZE + 257];   // right child; 4097..4352 are the tree heads
+  uint16_t tree_parent[WINDOW_SIZE + 1];    // parent position or head; NO_NODE when in no tree;
+                                            // entry NO_NODE is scratch for unlinking
+  uint16_t match_length = 0;                // longest agreement of the last insertion: 0 or 3..15
+  uint16_t match_position = 0;              // its distance back less one, 0..4095
+};
+
+// Empties all trees.
+void dict_init(MatchFinder& f);
+// Inserts position r (in no tree) and leaves the best match in
+// match_length / match_position. The look-ahead must be in the window.
+void dict_insert(MatchFinder& f, uint16_t r);
+// Removes position p from its tree; nothing when it is in none.
+void dict_delete(MatchFinder& f, uint16_t p);
+
+}  // namespace quarn::engine

@@ -1,0 +1,108 @@
+#include "engine/symbol_model.h"
+
+#include <cstring>
+
+namespace quarn::engine {
+
+namespace {
+
+// Points the children of the node at `node` back to it.
+inline void adopt_children(SymbolModel& m, uint16_t node) {
+  const uint16_t child = m.node_child[node];
+  m.node_parent[child] = node;
+  if (child < NODE_COUNT) m.node_parent[child + 1] = node;
+}
+
+}  // namespace
+
+void model_init(SymbolModel& m) {
+  for (uint16_t s = 0; s < SYMBOL_COUNT; ++s) {
+    m.node_freq[s] = 1;
+    m.node_child[s] = static_cast<uint16_t>(NODE_COUNT + s);
+    m.node_parent[NODE_COUNT + s] = s;
+  }
+  for (uint16_t j = SYMBOL_COUNT, i = 0; j < NODE_COUNT; ++j, i = static_cast<uint16_t>(i + 2)) {
+    m.node_freq[j] = static_cast<uint16_t>(m.node_freq[i] + m.node_freq[i + 1]);
+    m.node_child[j] = i;
+    m.node_parent[i] = j;
+    m.node_parent[i + 1] = j;
+  }
+  m.node_freq[NODE_COUNT] = 0xFFFF;
+  m.node_parent[ROOT_NODE] = 0;
+}
+
+void model_rescale(SymbolModel& m) {
+  // Leaves keep their order, which is still an order by frequency.
+  uint16_t j = 0;
+  for (uint16_t i = 0; i < NODE_COUNT; ++i) {
+    if (m.node_child[i] >= NODE_COUNT) {
+      m.node_freq[j] = static_cast<uint16_t>((m.node_freq[i] + 1) / 2);
+      m.node_child[j] = m.node_child[i];
+      ++j;
+    }
+  }
+  // Each pair becomes a node placed after every node of equal frequency.
+  for (uint16_t i = 0; j < NODE_COUNT; i = static_cast<uint16_t>(i + 2), ++j) {
+    const auto f = static_cast<uint16_t>(m.node_freq[i] + m.node_freq[i + 1]);
+    uint16_t k = static_cast<uint16_t>(j - 1);
+    while (m.node_freq[k] > f) --k;
+    ++k;
+    const size_t moved = static_cast<size_t>(j - k) * sizeof(uint16_t);
+    std::memmove(&m.node_freq[k + 1], &m.node_freq[k], moved);
+    std::memmove(&m.node_child[k + 1], &m.node_child[k], moved);
+    m.node_freq[k] = f;
+    m.node_child[k] = i;
+  }
+  for (uint16_t i = 0; i < NODE_COUNT; ++i) adopt_children(m, i);
+}
+
+void model_update(SymbolModel& m, uint16_t symbol) {
+  if (m.node_freq[ROOT_NODE] == FREQ_LIMIT) model_rescale(m);
+  uint16_t p = m.node_parent[NODE_COUNT + symbol];
+  do {
+    const auto f = ++m.node_freq[p];
+    if (m.node_freq[p + 1] < f) {
+      // Move past every node of lower frequency, never past an equal one.
+      uint16_t q = static_cast<uint16_t>(p + 1);
+      while (m.node_freq[q + 1] < f) ++q;
+      m.node_freq[p] = m.node_freq[q];
+      m.node_freq[q] = f;
+      const uint16_t a = m.node_child[p];
+      m.node_child[p] = m.node_child[q];
+      m.node_child[q] = a;
+      adopt_children(m, q);
+      adopt_children(m, p);
+      p = q;
+    }
+    p = m.node_parent[p];
+  } while (p != 0);
+}
+
+void encode_symbol(SymbolModel& m, BitWriter& w, uint16_t symbol) {
+  // Gathered from the leaf up, so each bit enters at the top of the word.
+  uint32_t code = 0;
+  uint8_t length = 0;
+  uint16_t p = m.node_parent[NODE_COUNT + symbol];
+  do {
+    code = (code >> 1) | (static_cast<uint32_t>(p & 1) << 31);
+    ++length;
+    p = m.node_parent[p];
+  } while (p != ROOT_NODE);
+  if (length <= 16) {
+    write_bits(w, length, code >> 16);
+  } else {
+    write_bits(w, 16, code >> 16);
+    write_bits(w, static_cast<uint8_t>(length - 16), code & 0xFFFF);
+  }
+  model_update(m, symbol);
+}
+
+uint16_t decode_symbol(SymbolModel& m, BitReader& r) {
+  uint16_t n = m.node_child[ROOT_NODE];
+  while (n < NODE_COUNT) n = m.node_child[n + read_bit(r)];
+  const auto symbol = static_cast<uint16_t>(n - NODE_COUNT);
+  model_update(m, symbol);
+  return symbol;
+}
+
+}  // namespace quarn::engine

@@ -1,0 +1,5 @@
+#include "frontend/program.h"
+
+int main(int argc, char** argv) {
+  return quarn::frontend::run_program(quarn::frontend::binary_edition, argc, argv);
+}

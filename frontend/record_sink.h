@@ -1,0 +1,47 @@
+// The host edition's sink. PC text (type 0x1F) becomes fixed-length EBCDIC
+// records: printable bytes are translated, control bytes (CR, LF, tab, the
+// DOS end-of-file mark...) are dropped, and a CR directly followed by LF ends
+// the record, which is padded with EBCDIC blanks to record_length. A line
+// longer than the record is written whole and not padded. Host data (type
+// 0x1E) is written as it is.
+#pragma once
+
+#include <cstdint>
+
+#include "codec/stream_header.h"
+#include "engine/byte_stream.h"
+#include "frontend/ascii_to_ebcdic.h"
+
+namespace quarn::frontend {
+
+inline constexpr uint8_t EBCDIC_BLANK = 0x40;
+
+struct RecordSink {
+  engine::ByteOutput* output = nullptr;
+  uint8_t stream_type = codec::STREAM_TYPE_PC;
+  uint32_t record_length = 0;  // 0: no padding, no counting
+  // Bytes written for the current record. 32 bits wide, so that neither a
+  // long line nor a long record can wrap it.
+  uint32_t column = 0;
+  uint16_t previous_char = 0x100;  // the byte before, or 0x100 before the first
+
+  void emit_byte(uint8_t byte) {
+    if (stream_type == codec::STREAM_TYPE_PC) {
+      if (previous_char == 0x0D && byte == 0x0A && column != 0) {
+        for (; column < record_length && !output->error; ++column) {
+          engine::put_byte(*output, EBCDIC_BLANK);
+        }
+        column = 0;
+      }
+      if (byte > 0x1F) {
+        engine::put_byte(*output, ascii_to_ebcdic[byte]);
+        if (record_length != 0) ++column;
+      }
+    } else {
+      engine::put_byte(*output, byte);
+    }
+    previous_char = byte;
+  }
+};
+
+}  // namespace quarn::frontend

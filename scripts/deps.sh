@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs, with apt-get, whatever this machine lacks for the named groups:
+#   build  compiler, CMake, GoogleTest (always needed)
+#   fuzz   clang and its libFuzzer runtime
+#   bench  hyperfine, Google Benchmark, the peer compressors, GNU time
+# Nothing is installed when everything is there already.
+set -euo pipefail
+
+missing=()
+want_cmd() { command -v "$1" >/dev/null 2>&1 || missing+=("$2"); }
+want_file() { compgen -G "$1" >/dev/null || missing+=("$2"); }
+
+for group in build "$@"; do
+  case "$group" in
+    build)
+      want_cmd cmake cmake
+      want_cmd g++ g++
+      want_cmd make make
+      want_file /usr/include/gtest/gtest.h libgtest-dev
+      ;;
+    fuzz)
+      want_cmd clang++ clang
+      want_file '/usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a' libclang-rt-dev
+      ;;
+    bench)
+      want_cmd hyperfine hyperfine
+      want_file /usr/include/benchmark/benchmark.h libbenchmark-dev
+      want_cmd gzip gzip
+      want_cmd bzip2 bzip2
+      want_cmd xz xz-utils
+      want_cmd zstd zstd
+      want_cmd lz4 lz4
+      want_file /usr/bin/time time
+      ;;
+    *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
+  esac
+done
+
+if ((${#missing[@]})); then
+  sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  echo "Installing: ${missing[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
