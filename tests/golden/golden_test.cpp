@@ -1,0 +1,147 @@
+// Guards the exact bits of every stream while the coder is made faster: a
+// fixed generator makes a few thousand inputs of many shapes and sizes, and
+// one hash over all their streams must keep the value recorded from the
+// build whose streams were checked byte for byte against the format's
+// worked examples. Any change of one bit in one stream changes the hash.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codec/decoder.h"
+#include "codec/encoder.h"
+#include "codec/stream_header.h"
+#include "frontend/binary_sink.h"
+
+namespace {
+
+using namespace quarn;
+
+struct Generator {
+  uint64_t state;
+  uint64_t next() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+  }
+  uint32_t below(uint32_t n) { return static_cast<uint32_t>(next() % n); }
+};
+
+const char* const WORDS[] = {"the", "of", "and", "to", "in", "a", "is", "that", "for", "it",
+                             "record", "host", "data", "file", "QUARN", "compress", "line",
+                             "window", "match", "    ", "\r\n", "\n", ".", ",", "1994"};
+
+std::vector<uint8_t> make_input(Generator& g, uint32_t kind, size_t size) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(size);
+  switch (kind) {
+    case 0:  // random bytes: literals of every value, no matches
+      while (bytes.size() < size) bytes.push_back(static_cast<uint8_t>(g.next()));
+      break;
+    case 1: {  // one byte repeated: the longest matches, tree replacements
+      const auto b = static_cast<uint8_t>(g.next());
+      bytes.assign(size, b);
+      break;
+    }
+    case 2:  // words: text-like matches of all lengths
+      while (bytes.size() < size) {
+        const std::string w = WORDS[g.below(sizeof WORDS / sizeof *WORDS)];
+        bytes.insert(bytes.end(), w.begin(), w.end());
+        if (g.below(3) != 0) bytes.push_back(' ');
+      }
+      break;
+    case 3:  // a few symbols: skewed frequencies, deep code trees
+      while (bytes.size() < size) bytes.push_back(static_cast<uint8_t>("aaaaaaab c"[g.below(10)]));
+      break;
+    case 4: {  // records with small changes: far matches, equal-length ties
+      std::vector<uint8_t> record(g.below(200) + 3);
+      for (auto& b : record) b = static_cast<uint8_t>(g.next());
+      while (bytes.size() < size) {
+        record[g.below(static_cast<uint32_t>(record.size()))] = static_cast<uint8_t>(g.next());
+        bytes.insert(bytes.end(), record.begin(), record.end());
+      }
+      break;
+    }
+    case 5: {  // sorted numbered lines: strings sharing long prefixes
+      uint32_t n = g.below(1000000);
+      while (bytes.size() < size) {
+        const std::string number = std::to_string(n++);
+        bytes.push_back('a');
+        bytes.insert(bytes.end(), number.begin(), number.end());
+        bytes.push_back('\n');
+      }
+      break;
+    }
+    default: {  // short period patterns, and spaces that match the preset window
+      const uint32_t period = g.below(16) + 1;
+      for (size_t i = 0; bytes.size() < size; ++i) {
+        bytes.push_back(static_cast<uint8_t>(kind == 6 ? ' ' + (i % period) : ' '));
+      }
+      break;
+    }
+  }
+  bytes.resize(size);
+  return bytes;
+}
+
+uint64_t fnv1a(uint64_t hash, const std::vector<uint8_t>& bytes) {
+  for (const uint8_t b : bytes) hash = (hash ^ b) * 0x100000001B3ull;
+  return hash;
+}
+
+// Sizes around the edges of the window and the look-ahead, then a spread.
+std::vector<size_t> input_sizes(Generator& g) {
+  std::vector<size_t> sizes;
+  for (size_t s = 0; s <= 40; ++s) sizes.push_back(s);
+  for (size_t s = 4060; s <= 4120; ++s) sizes.push_back(s);
+  for (size_t s = 8170; s <= 8200; s += 3) sizes.push_back(s);
+  while (sizes.size() < 420) sizes.push_back(g.below(3000));
+  for (int i = 0; i < 12; ++i) sizes.push_back(40000 + g.below(80000));  // past halving
+  return sizes;
+}
+
+TEST(Golden, StreamsKeepTheirExactBits) {
+  Generator g{0x9E3779B97F4A7C15ull};
+  auto encoder = std::make_unique<codec::Encoder>();
+  auto decoder = std::make_unique<codec::Decoder>();
+  uint64_t hash = 0xCBF29CE484222325ull;
+  size_t inputs = 0;
+  for (const size_t size : input_sizes(g)) {
+    for (uint32_t kind = 0; kind < 8; ++kind) {
+      const std::vector<uint8_t> text = make_input(g, kind, size);
+      engine::ByteInput in;
+      engine::input_from_memory(in, text);
+      std::vector<uint8_t> stream;
+      engine::ByteOutput out;
+      engine::output_to_memory(out, stream);
+      codec::Progress quiet;
+      const auto compressed = codec::compress_file(*encoder, in, out, codec::STREAM_TYPE_HOST,
+                                                   static_cast<uint32_t>(text.size()), quiet);
+      ASSERT_TRUE(engine::output_flush(out));
+      ASSERT_EQ(compressed.status, codec::CompressStatus::ok);
+      hash = fnv1a(hash, stream);
+      ++inputs;
+
+      // Every stream must also restore, so the hash vouches for both ways.
+      engine::ByteInput stream_in;
+      engine::input_from_memory(stream_in, stream);
+      codec::StreamHeader header;
+      ASSERT_EQ(codec::read_header(stream_in, header), codec::HeaderStatus::ok);
+      std::vector<uint8_t> restored;
+      engine::ByteOutput restored_out;
+      engine::output_to_memory(restored_out, restored);
+      frontend::BinarySink sink{&restored_out};
+      const auto expanded = codec::expand_file(*decoder, stream_in, sink, header.text_size, quiet);
+      ASSERT_TRUE(engine::output_flush(restored_out));
+      ASSERT_EQ(expanded.status, codec::ExpandStatus::ok);
+      ASSERT_EQ(restored, text) << "kind " << kind << " size " << size;
+    }
+  }
+  EXPECT_GT(inputs, 3000u);
+  EXPECT_EQ(hash, 0xB8342517F8D315B8ull) << std::hex << "hash 0x" << hash;
+}
+
+}  // namespace
