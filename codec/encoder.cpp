@@ -45,7 +45,7 @@ CompressResult encode_text(Encoder& encoder, ByteInput& in, ByteOutput& out, uin
   while (lookahead_length < MAX_MATCH) {
     const int byte = get_byte(in);
     if (byte < 0) break;
-    f.window[WINDOW_START + lookahead_length] = static_cast<uint8_t>(byte);
+    f.window[static_cast<size_t>(WINDOW_START + lookahead_length)] = static_cast<uint8_t>(byte);
     ++lookahead_length;
   }
   uint64_t bytes_read = static_cast<uint64_t>(lookahead_length);

@@ -1,5 +1,8 @@
 #include "engine/match_finder.h"
 
+#include <bit>
+#include <cstring>
+
 namespace quarn::engine {
 
 void dict_init(MatchFinder& f) {
@@ -8,6 +11,15 @@ void dict_init(MatchFinder& f) {
 }
 
 namespace {
+
+// Eight string bytes as one number whose order is the order of the bytes
+// compared one after another as unsigned values.
+inline uint64_t load_ordered(const uint8_t* bytes) {
+  uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  return word;
+}
 
 // r takes p's place: same parent, same children; p leaves the tree.
 void replace_node(MatchFinder& f, uint16_t p, uint16_t r) {
@@ -28,46 +40,66 @@ void replace_node(MatchFinder& f, uint16_t p, uint16_t r) {
 }  // namespace
 
 void dict_insert(MatchFinder& f, uint16_t r) {
+  // Strings are compared over bytes 1 to 14 (byte 0 is shared by every
+  // string of a tree) as two overlapping eight-byte numbers, bytes 1 to 8
+  // and 7 to 14, whose order is the order of a byte-by-byte comparison; the
+  // second one reaches into the window's mirrored tail. The first differing
+  // byte and its order come out as from a byte loop.
   const uint8_t* key = &f.window[r];
-  int comparison = 1;
-  uint16_t p = static_cast<uint16_t>(TREE_HEAD_BASE + key[0]);
+  const uint64_t key_low = load_ordered(key + 1);
+  const uint64_t key_high = load_ordered(key + 7);
   f.tree_left[r] = NO_NODE;
   f.tree_right[r] = NO_NODE;
-  f.match_length = 0;
-  for (;;) {
-    if (comparison >= 0) {
-      if (f.tree_right[p] == NO_NODE) {
-        f.tree_right[p] = r;
-        f.tree_parent[r] = p;
-        return;
-      }
-      p = f.tree_right[p];
-    } else {
-      if (f.tree_left[p] == NO_NODE) {
-        f.tree_left[p] = r;
-        f.tree_parent[r] = p;
-        return;
-      }
-      p = f.tree_left[p];
-    }
+  // Agreements of MATCH_THRESHOLD or less are never reported, so the best
+  // one starts there; match_position keeps its value when nothing better
+  // is met.
+  uint16_t best_length = MATCH_THRESHOLD;
+  uint16_t best_position = f.match_position;
+  uint16_t owner = static_cast<uint16_t>(TREE_HEAD_BASE + key[0]);
+  bool greater = true;  // a tree head has only its right link
+  uint16_t p = f.tree_right[owner];
+  // Direction, length and tie decisions along the path are as good as
+  // random, so they are taken by selection rather than by branches that
+  // would mispredict; only the walk's end and an exact match branch.
+  while (p != NO_NODE) {
     const uint8_t* other = &f.window[p];
-    uint16_t k = 1;
-    for (; k < MAX_MATCH; ++k) {
-      comparison = key[k] - other[k];
-      if (comparison != 0) break;
-    }
-    if (k <= MATCH_THRESHOLD) continue;
+    const uint64_t other_low = load_ordered(other + 1);
+    const uint64_t other_high = load_ordered(other + 7);
+    const bool low_differs = key_low != other_low;
+    const uint64_t a = low_differs ? key_low : key_high;
+    const uint64_t b = low_differs ? other_low : other_high;
     const auto distance = static_cast<uint16_t>(((r - p) & WINDOW_MASK) - 1);
-    if (k > f.match_length) {
+    if (a == b) {
+      // All 15 bytes agree: r takes the older position's place.
+      f.match_length = MAX_MATCH;
       f.match_position = distance;
-      f.match_length = k;
-      if (k == MAX_MATCH) {
-        replace_node(f, p, r);
-        return;
-      }
-    } else if (k == f.match_length && distance < f.match_position) {
-      f.match_position = distance;
+      replace_node(f, p, r);
+      return;
     }
+    const auto k = static_cast<uint16_t>((low_differs ? 1 : 7) + (std::countl_zero(a ^ b) >> 3));
+    const bool longer = k > best_length;
+    const bool nearer = (k == best_length) & (distance < best_position);
+    best_position = (longer | nearer) ? distance : best_position;
+    best_length = longer ? k : best_length;
+
+    owner = p;
+    greater = a > b;
+    const uint16_t left = f.tree_left[p];
+    const uint16_t right = f.tree_right[p];
+    const auto choose_right = static_cast<uint16_t>(-static_cast<int>(greater));
+    p = static_cast<uint16_t>(left ^ ((left ^ right) & choose_right));
+  }
+  if (greater) {
+    f.tree_right[owner] = r;
+  } else {
+    f.tree_left[owner] = r;
+  }
+  f.tree_parent[r] = owner;
+  if (best_length > MATCH_THRESHOLD) {
+    f.match_length = best_length;
+    f.match_position = best_position;
+  } else {
+    f.match_length = 0;
   }
 }
 
