@@ -167,10 +167,33 @@ bool is_mode(const char* mode) {
   return std::strlen(mode) == 1 && std::strchr("DEde", mode[0]) != nullptr;
 }
 
+// The banner's first line names the edition and its version; the banner
+// opens with an empty line, which a version query leaves out.
+void say_version(const Edition& edition) {
+  const char* line = edition.banner;
+  while (*line == '\n') ++line;
+  const char* end = std::strchr(line, '\n');
+  const size_t length = end != nullptr ? static_cast<size_t>(end - line) : std::strlen(line);
+  say("%.*s\n", static_cast<int>(length), line);
+}
+
 }  // namespace
 
 int run_program(const Edition& edition, int argc, char** argv) {
+  // Asked where users of any Unix tool ask, the program answers and
+  // succeeds. Only these exact words count: everything else on the command
+  // line, a wrong mode letter included, is handled as it always was.
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    say_version(edition);
+    return 0;
+  }
+  const bool help =
+      argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
   say("%s", edition.banner);
+  if (help) {
+    say("%s", edition.usage);
+    return 0;
+  }
   if (argc < 4) {
     say("%s", edition.usage);
     return 1;
