@@ -1,15 +1,20 @@
-// Bit-level input and output: codes of 1 to 16 bits go out most significant
-// bit first, packed into bytes with no alignment between codes; the last byte
-// is filled with zero bits.
+// Bit-level input and output: codes go out most significant bit first,
+// packed into bytes with no alignment between codes; the last byte is filled
+// with zero bits.
 //
-// The reader keeps 9 to 16 bits in hand so that eight bits can always be
-// delivered with one shift. Past the end of the input it supplies zero bits,
-// as the format's decoders expect, and counts them in `phantom_bits`, so the
-// decoder driver can tell a symbol that ran off the end of a cut stream from
-// one that ends exactly in the last byte's padding.
+// Both sides keep a 64-bit word of bits in hand, so that a whole symbol code
+// (at most 21 bits) and the position after it (at most 14) move with one
+// refill or one flush check instead of one per bit.
+//
+// Past the end of the input the reader supplies zero bits, as the format's
+// decoders expect, and counts them in `phantom_bits`, so the decoder driver
+// can tell a symbol that ran off the end of a cut stream from one that ends
+// exactly in the last byte's padding.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/byte_stream.h"
 
@@ -17,77 +22,93 @@ namespace quarn::engine {
 
 struct BitWriter {
   ByteOutput* output = nullptr;
-  uint16_t out_bits = 0;       // pending bits, left-aligned from bit 15; zero below them
-  uint8_t out_bit_count = 0;   // pending bits, 0 to 7 between calls
+  uint64_t out_bits = 0;       // pending bits, left-aligned from bit 63; zero below them
+  uint8_t out_bit_count = 0;   // pending bits, 0 to 31 between calls
   uint32_t code_size = 0;      // bit-stream bytes written, the last partial one included
 };
 
 struct BitReader {
   ByteInput* input = nullptr;
-  uint16_t in_bits = 0;        // bits in hand, the next one at bit 15; zero below them
-  uint8_t in_bit_count = 0;    // bits in hand: 0 before the first call, then 1 to 15
+  // Bits in hand, the next one at bit 63. Below the valid ones lie either
+  // zeros or the stream's own next bits (a refill may load a few bits ahead;
+  // loading them again later ORs in the same values).
+  uint64_t in_bits = 0;
+  uint8_t in_bit_count = 0;    // valid bits in hand, 0 to 64
   uint64_t phantom_bits = 0;   // zero bits loaded from beyond the end of the input
 };
+
+// Longest code a symbol and its position can take together: 21 + 14 bits.
+inline constexpr uint8_t MAX_STEP_BITS = 35;
+// A refill leaves at least this many bits in hand.
+inline constexpr uint8_t BIT_FILL = 57;
+
+// Appends the top `length` (1 to 32) bits of `code`, left-aligned in a
+// 32-bit word with zeros below.
+inline void write_code(BitWriter& w, uint8_t length, uint32_t code) {
+  w.out_bits |= static_cast<uint64_t>(code) << (32 - w.out_bit_count);
+  w.out_bit_count = static_cast<uint8_t>(w.out_bit_count + length);
+  if (w.out_bit_count >= 32) {
+    ByteOutput& out = *w.output;
+    for (int shift = 56; shift >= 32; shift -= 8) {
+      put_byte(out, static_cast<uint8_t>(w.out_bits >> shift));
+    }
+    w.out_bits <<= 32;
+    w.out_bit_count = static_cast<uint8_t>(w.out_bit_count - 32);
+    w.code_size += 4;
+  }
+}
 
 // Appends the top `length` (1 to 16) bits of `code`, which holds them
 // left-aligned in its low 16 bits with zeros below.
 inline void write_bits(BitWriter& w, uint8_t length, uint32_t code) {
-  const uint8_t entry_count = w.out_bit_count;
-  w.out_bits = static_cast<uint16_t>(w.out_bits | (code >> entry_count));
-  w.out_bit_count = static_cast<uint8_t>(w.out_bit_count + length);
-  if (w.out_bit_count < 8) return;
-  put_byte(*w.output, static_cast<uint8_t>(w.out_bits >> 8));
-  w.out_bit_count = static_cast<uint8_t>(w.out_bit_count - 8);
-  if (w.out_bit_count < 8) {
-    w.out_bits = static_cast<uint16_t>(w.out_bits << 8);
+  write_code(w, length, code << 16);
+}
+
+// Writes the pending bits, the last byte filled up with zero bits.
+inline void flush_bits(BitWriter& w) {
+  while (w.out_bit_count > 0) {
+    put_byte(*w.output, static_cast<uint8_t>(w.out_bits >> 56));
+    w.out_bits <<= 8;
+    w.out_bit_count = static_cast<uint8_t>(w.out_bit_count > 8 ? w.out_bit_count - 8 : 0);
     w.code_size += 1;
+  }
+}
+
+void bit_refill_slow(BitReader& r);
+
+// Brings at least BIT_FILL bits into hand (zeros past the end of input).
+inline void bit_refill(BitReader& r) {
+  if (r.in_bit_count >= BIT_FILL) return;
+  ByteInput& in = *r.input;
+  if (in.end - in.next >= 8) {
+    uint64_t word;
+    std::memcpy(&word, in.next, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    r.in_bits |= word >> r.in_bit_count;
+    const unsigned whole_bytes = (64u - r.in_bit_count) >> 3;
+    in.next += whole_bytes;
+    r.in_bit_count = static_cast<uint8_t>(r.in_bit_count + whole_bytes * 8);
     return;
   }
-  put_byte(*w.output, static_cast<uint8_t>(w.out_bits));
-  w.code_size += 2;
-  w.out_bit_count = static_cast<uint8_t>(w.out_bit_count - 8);
-  // The low bits of `code` that fell off the bottom of the merge above.
-  w.out_bits = static_cast<uint16_t>(code << (16 - entry_count));
+  bit_refill_slow(r);
 }
 
-// Writes the pending bits, if any, as one last byte.
-inline void flush_bits(BitWriter& w) {
-  if (w.out_bit_count == 0) return;
-  put_byte(*w.output, static_cast<uint8_t>(w.out_bits >> 8));
-  w.code_size += 1;
-}
-
-inline void bit_refill(BitReader& r) {
-  while (r.in_bit_count <= 8) {
-    int byte = get_byte(*r.input);
-    if (byte < 0) {
-      byte = 0;
-      r.phantom_bits += 8;
-    }
-    r.in_bits = static_cast<uint16_t>(r.in_bits | (byte << (8 - r.in_bit_count)));
-    r.in_bit_count = static_cast<uint8_t>(r.in_bit_count + 8);
-  }
-}
-
-inline uint16_t read_bit(BitReader& r) {
+// The next `count` (1 to BIT_FILL) bits as a number, first bit highest.
+inline uint32_t take_bits(BitReader& r, uint8_t count) {
   bit_refill(r);
-  const auto bit = static_cast<uint16_t>(r.in_bits >> 15);
-  r.in_bits = static_cast<uint16_t>(r.in_bits << 1);
-  r.in_bit_count = static_cast<uint8_t>(r.in_bit_count - 1);
-  return bit;
+  const auto bits = static_cast<uint32_t>(r.in_bits >> (64 - count));
+  r.in_bits <<= count;
+  r.in_bit_count = static_cast<uint8_t>(r.in_bit_count - count);
+  return bits;
 }
 
-inline uint16_t read_byte(BitReader& r) {
-  bit_refill(r);
-  const auto byte = static_cast<uint16_t>(r.in_bits >> 8);
-  r.in_bits = static_cast<uint16_t>(r.in_bits << 8);
-  r.in_bit_count = static_cast<uint8_t>(r.in_bit_count - 8);
-  return byte;
-}
+inline uint16_t read_bit(BitReader& r) { return static_cast<uint16_t>(take_bits(r, 1)); }
+
+inline uint16_t read_byte(BitReader& r) { return static_cast<uint16_t>(take_bits(r, 8)); }
 
 // True once a delivered bit came from beyond the end of the input. Bits are
-// loaded in stream order, so the phantom ones sit at the bottom of the buffer:
-// some have been delivered exactly when more were loaded than remain in hand.
+// loaded in stream order, so the phantom ones sit at the bottom of those in
+// hand: some have been delivered exactly when more were loaded than remain.
 inline bool bits_overrun(const BitReader& r) { return r.phantom_bits > r.in_bit_count; }
 
 }  // namespace quarn::engine

@@ -72,15 +72,14 @@ inline void encode_position(BitWriter& w, uint16_t position) {
   write_bits(w, 6, static_cast<uint32_t>(position & 0x3F) << 10);
 }
 
-// Reads exactly the bits that encode_position wrote.
+// Reads exactly the bits that encode_position wrote: the next eight bits
+// name the prefix and its length, then prefix and low six bits are taken.
 inline uint16_t decode_position(BitReader& r) {
-  uint16_t b = read_byte(r);
-  const uint16_t u = position_decode_high[b];
-  // Eight bits hold the prefix and the first low bits; fetch the rest.
-  for (int more = position_decode_length[b] - 2; more > 0; --more) {
-    b = static_cast<uint16_t>((b << 1) + read_bit(r));
-  }
-  return static_cast<uint16_t>((u << 6) | (b & 0x3F));
+  bit_refill(r);
+  const auto leading = static_cast<unsigned>(r.in_bits >> 56);
+  const uint16_t u = position_decode_high[leading];
+  const uint32_t bits = take_bits(r, static_cast<uint8_t>(position_decode_length[leading] + 6));
+  return static_cast<uint16_t>((u << 6) | (bits & 0x3F));
 }
 
 }  // namespace quarn::engine

@@ -88,18 +88,23 @@ void encode_symbol(SymbolModel& m, BitWriter& w, uint16_t symbol) {
     ++length;
     p = m.node_parent[p];
   } while (p != ROOT_NODE);
-  if (length <= 16) {
-    write_bits(w, length, code >> 16);
-  } else {
-    write_bits(w, 16, code >> 16);
-    write_bits(w, static_cast<uint8_t>(length - 16), code & 0xFFFF);
-  }
+  write_code(w, length, code);
   model_update(m, symbol);
 }
 
 uint16_t decode_symbol(SymbolModel& m, BitReader& r) {
+  // No code is longer than 21 bits, so one refill serves the whole walk.
+  bit_refill(r);
+  uint64_t bits = r.in_bits;
+  uint8_t used = 0;
   uint16_t n = m.node_child[ROOT_NODE];
-  while (n < NODE_COUNT) n = m.node_child[n + read_bit(r)];
+  while (n < NODE_COUNT) {
+    n = m.node_child[n + (bits >> 63)];
+    bits <<= 1;
+    ++used;
+  }
+  r.in_bits = bits;
+  r.in_bit_count = static_cast<uint8_t>(r.in_bit_count - used);
   const auto symbol = static_cast<uint16_t>(n - NODE_COUNT);
   model_update(m, symbol);
   return symbol;
