@@ -1,0 +1,121 @@
+#include "process.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+
+namespace quarn::terminal_test {
+
+namespace {
+
+struct CStrings {
+  std::vector<char*> pointers;
+  explicit CStrings(const std::vector<std::string>& strings) {
+    for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
+    pointers.push_back(nullptr);
+  }
+};
+
+// In the child: never returns.
+[[noreturn]] void exec_program(const std::vector<std::string>& argv,
+                               const std::vector<std::string>& env,
+                               const std::string& directory) {
+  CStrings args(argv);
+  CStrings environment(env);
+  if (::chdir(directory.c_str()) == 0) {
+    ::execve(args.pointers[0], args.pointers.data(), environment.pointers.data());
+  }
+  ::_exit(127);
+}
+
+int wait_status(pid_t pid) {
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Appends what `fd` holds now; false once it has nothing more to give.
+bool drain(int fd, std::string& into) {
+  std::array<char, 4096> buffer{};
+  const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+  if (n > 0) {
+    into.append(buffer.data(), static_cast<size_t>(n));
+    return true;
+  }
+  return n < 0 && errno == EINTR;
+}
+
+}  // namespace
+
+RunResult run_piped(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                    const std::string& directory) {
+  RunResult result;
+  int out_pipe[2];
+  int err_pipe[2];
+  if (::pipe(out_pipe) != 0) return result;
+  if (::pipe(err_pipe) != 0) {
+    ::close(out_pipe[0]);
+    ::close(out_pipe[1]);
+    return result;
+  }
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int null = ::open("/dev/null", O_RDONLY);
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(out_pipe[1], STDOUT_FILENO);
+    ::dup2(err_pipe[1], STDERR_FILENO);
+    exec_program(argv, env, directory);
+  }
+  ::close(out_pipe[1]);
+  ::close(err_pipe[1]);
+  // Both pipes are read together, so that neither can fill up and stall
+  // the program.
+  std::array<pollfd, 2> fds{{{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}}};
+  std::array<std::string*, 2> into{&result.out, &result.err};
+  int open_count = 2;
+  while (open_count > 0 && ::poll(fds.data(), fds.size(), -1) >= 0) {
+    for (size_t i = 0; i < fds.size(); ++i) {
+      if (fds[i].fd >= 0 && fds[i].revents != 0 && !drain(fds[i].fd, *into[i])) {
+        ::close(fds[i].fd);
+        fds[i].fd = -1;
+        --open_count;
+      }
+    }
+  }
+  for (const pollfd& p : fds) {
+    if (p.fd >= 0) ::close(p.fd);
+  }
+  if (pid > 0) result.exit_status = wait_status(pid);
+  return result;
+}
+
+RunResult run_on_terminal(const std::vector<std::string>& argv,
+                          const std::vector<std::string>& env, const std::string& directory) {
+  RunResult result;
+  termios settings{};
+  ::cfmakeraw(&settings);  // no "\n" to "\r\n": the bytes arrive as written
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = 80;
+  int master = -1;
+  const pid_t pid = ::forkpty(&master, nullptr, &settings, &size);
+  if (pid < 0) return result;
+  if (pid == 0) exec_program(argv, env, directory);
+  // Once the program has ended and its output is read, the terminal
+  // reports EIO.
+  while (drain(master, result.out)) {
+  }
+  ::close(master);
+  result.exit_status = wait_status(pid);
+  return result;
+}
+
+}  // namespace quarn::terminal_test
