@@ -1,5 +1,6 @@
 #include "engine/match_finder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -50,54 +51,53 @@ void dict_insert(MatchFinder& f, uint16_t r) {
   const uint64_t key_high = load_ordered(key + 7);
   f.tree_left[r] = NO_NODE;
   f.tree_right[r] = NO_NODE;
+  // The best agreement so far as one number: length above, nearness
+  // below, so that a longer match always wins and an equally long one wins
+  // only when nearer. (p - r) & WINDOW_MASK is 4095 minus the distance code.
   // Agreements of MATCH_THRESHOLD or less are never reported, so the best
-  // one starts there; match_position keeps its value when nothing better
-  // is met.
-  uint16_t best_length = MATCH_THRESHOLD;
-  uint16_t best_position = f.match_position;
+  // starts there, with match_position kept when nothing better is met.
+  uint32_t best = (uint32_t{MATCH_THRESHOLD} << 12) | (WINDOW_MASK - f.match_position);
   uint16_t owner = static_cast<uint16_t>(TREE_HEAD_BASE + key[0]);
-  bool greater = true;  // a tree head has only its right link
+  uint64_t greater = 1;  // a tree head has only its right link
   uint16_t p = f.tree_right[owner];
-  // Direction, length and tie decisions along the path are as good as
-  // random, so they are taken by selection rather than by branches that
-  // would mispredict; only the walk's end and an exact match branch.
   while (p != NO_NODE) {
+    const uint16_t left = f.tree_left[p];
+    const uint16_t right = f.tree_right[p];
     const uint8_t* other = &f.window[p];
-    const uint64_t other_low = load_ordered(other + 1);
-    const uint64_t other_high = load_ordered(other + 7);
-    const bool low_differs = key_low != other_low;
-    const uint64_t a = low_differs ? key_low : key_high;
-    const uint64_t b = low_differs ? other_low : other_high;
-    const auto distance = static_cast<uint16_t>(((r - p) & WINDOW_MASK) - 1);
-    if (a == b) {
+    const uint64_t diff_low = key_low ^ load_ordered(other + 1);
+    const uint64_t diff_high = key_high ^ load_ordered(other + 7);
+    if ((diff_low | diff_high) == 0) {
       // All 15 bytes agree: r takes the older position's place.
       f.match_length = MAX_MATCH;
-      f.match_position = distance;
+      f.match_position = static_cast<uint16_t>(((r - p) & WINDOW_MASK) - 1);
       replace_node(f, p, r);
       return;
     }
-    const auto k = static_cast<uint16_t>((low_differs ? 1 : 7) + (std::countl_zero(a ^ b) >> 3));
-    const bool longer = k > best_length;
-    const bool nearer = (k == best_length) & (distance < best_position);
-    best_position = (longer | nearer) ? distance : best_position;
-    best_length = longer ? k : best_length;
-
+    // The first difference: in bytes 1 to 8 when there is one, else in
+    // bytes 7 to 14 (bytes 7 and 8 lie in both words). Never zero here.
+    const bool in_low = diff_low != 0;
+    const uint64_t diff = in_low ? diff_low : diff_high;
+    const uint64_t key_word = in_low ? key_low : key_high;
+    const auto zeros = static_cast<unsigned>(__builtin_clzll(diff));
+    // The key is the greater string when it holds the 1 of the first
+    // differing bit.
+    greater = (key_word << zeros) >> 63;
+    const unsigned k = 1 + ((zeros + (in_low ? 0 : 48)) >> 3);
+    const uint32_t score = (k << 12) | ((p - r) & WINDOW_MASK);
+    best = score > best ? score : best;
     owner = p;
-    greater = a > b;
-    const uint16_t left = f.tree_left[p];
-    const uint16_t right = f.tree_right[p];
-    const auto choose_right = static_cast<uint16_t>(-static_cast<int>(greater));
-    p = static_cast<uint16_t>(left ^ ((left ^ right) & choose_right));
+    p = greater != 0 ? right : left;
   }
-  if (greater) {
+  if (greater != 0) {
     f.tree_right[owner] = r;
   } else {
     f.tree_left[owner] = r;
   }
   f.tree_parent[r] = owner;
+  const auto best_length = static_cast<uint16_t>(best >> 12);
   if (best_length > MATCH_THRESHOLD) {
     f.match_length = best_length;
-    f.match_position = best_position;
+    f.match_position = static_cast<uint16_t>(WINDOW_MASK - (best & WINDOW_MASK));
   } else {
     f.match_length = 0;
   }
