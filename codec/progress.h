@@ -26,7 +26,10 @@ inline void progress_start(Progress& p, uint32_t length, uint32_t divisor) {
 
 inline void progress_update(Progress& p, uint32_t count) {
   if (p.show_block != nullptr && count > p.progress_mark) {
-    p.progress_mark += p.progress_step;
+    // Near 4 GiB the last marks would wrap to small numbers and turn every
+    // later step into a block; the mark stops at the top instead.
+    const uint32_t next = p.progress_mark + p.progress_step;
+    p.progress_mark = next < p.progress_mark ? UINT32_MAX : next;
     p.show_block(p.context);
   }
 }
