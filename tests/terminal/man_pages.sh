@@ -15,7 +15,9 @@ for page in quarn.1 quarnbin.1 quarnhost.1; do
     continue
   fi
   # -t: the pages ask for tbl in their first line, as man does on its own.
-  warnings=$(groff -t -man -ww -z "$dir/$page" 2>&1)
+  # Rendered for print and for a terminal of 80 columns, as man shows it.
+  warnings=$(groff -t -man -ww -z "$dir/$page" 2>&1
+             groff -t -man -Tutf8 -rLL=78n -ww -z "$dir/$page" 2>&1)
   if [ -n "$warnings" ]; then
     echo "$page:"
     echo "$warnings"

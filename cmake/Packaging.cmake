@@ -1,0 +1,31 @@
+# A Debian package of the three programs and their manual pages:
+# `cpack -G DEB` in a build folder (scripts/package.sh does it for the
+# release build). What goes in is what `cmake --install` installs.
+set(CPACK_PACKAGE_NAME quarn)
+set(CPACK_PACKAGE_VENDOR "quarn developers")
+set(CPACK_PACKAGE_CONTACT "quarn developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "compress files for the trip between a PC and a mainframe host")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+    "Three programs share one compressed stream format: quarn, the PC text\n"
+    "edition, restores host data as ASCII lines; quarnhost, the host edition,\n"
+    "restores PC text as fixed-length EBCDIC records; quarnbin, the binary\n"
+    "edition, restores every stream byte for byte.")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "quarn developers")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The programs need the C and C++ runtimes and nothing else. dpkg-shlibdeps
+# (from dpkg-dev) states them with their versions; without it, by name.
+find_program(QUARN_DPKG_SHLIBDEPS dpkg-shlibdeps)
+mark_as_advanced(QUARN_DPKG_SHLIBDEPS)
+if(QUARN_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
+endif()
+
+include(CPack)

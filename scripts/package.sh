@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Builds the release programs, installs them into a scratch prefix, makes the
+# Debian package with CPack, and checks that both hold the three programs and
+# their manual pages.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+# The release configuration in a folder of its own, without the tests: only
+# what is shipped is built.
+build=build/package
+cmake --preset release -B "$build" -DQUARN_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+status=0
+programs=(quarn quarnbin quarnhost)
+
+# cmake --install, to a prefix of the user's choice.
+cmake --install "$build" --prefix "$work/prefix" >/dev/null
+for p in "${programs[@]}"; do
+  for f in "bin/$p" "share/man/man1/$p.1"; do
+    [ -f "$work/prefix/$f" ] || { echo "install: $f missing"; status=1; }
+  done
+  "$work/prefix/bin/$p" --version >/dev/null || { echo "install: bin/$p does not run"; status=1; }
+done
+
+# The package.
+rm -rf "$build/deb"
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build/deb" >/dev/null
+debs=("$build"/deb/quarn_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "package: no single quarn_*.deb made"; exit 1; }
+deb=${debs[0]}
+dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/contents"
+for p in "${programs[@]}"; do
+  for f in "./usr/bin/$p" "./usr/share/man/man1/$p.1"; do
+    grep -qxF "$f" "$work/contents" || { echo "package: $f missing"; status=1; }
+  done
+done
+echo "package: $deb"
+dpkg-deb -f "$deb" Package Version Architecture Section Maintainer Depends | sed 's/^/  /'
+[ "$status" -eq 0 ] && echo "package: the three programs and their manual pages are in"
+exit "$status"
