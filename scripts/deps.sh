@@ -17,6 +17,7 @@ for group in build "$@"; do
       want_cmd g++ g++
       want_cmd make make
       want_file /usr/include/gtest/gtest.h libgtest-dev
+      want_cmd groff groff-base  # the manual pages are checked with it
       ;;
     fuzz)
       want_cmd clang++ clang
