@@ -2,7 +2,7 @@
 # Installs, with apt-get, whatever this machine lacks for the named groups:
 #   build  compiler, CMake, GoogleTest (always needed)
 #   fuzz   clang and its libFuzzer runtime
-#   bench  hyperfine, Google Benchmark, the peer compressors, GNU time
+#   bench  hyperfine, jq, Google Benchmark, the peer compressors, GNU time
 # Nothing is installed when everything is there already.
 set -euo pipefail
 
@@ -25,6 +25,7 @@ for group in build "$@"; do
       ;;
     bench)
       want_cmd hyperfine hyperfine
+      want_cmd jq jq
       want_file /usr/include/benchmark/benchmark.h libbenchmark-dev
       want_cmd gzip gzip
       want_cmd bzip2 bzip2

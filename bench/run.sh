@@ -1,0 +1,231 @@
+#!/usr/bin/env bash
+# Times quarnbin against the general-purpose compressors on the same inputs,
+# in one run on one machine, and writes the tables to bench/results.md and
+# into bench/README.md.
+#
+#   bench/run.sh [CORPUS_DIR]
+#
+# Settings, from the environment:
+#   QUARN_CORPUS  corpus folder with calgary/, silesia/, canterbury/
+#                 (default: the argument, else ../shared/corpus beside the
+#                 source tree); inputs that are missing are skipped, the
+#                 generated ones always run
+#   QUICK=1       one warmup and two timed runs per command instead of 1 and 5
+#   RUNS, WARMUP  the number of timed and warmup runs, overriding both
+#   INPUTS        only the inputs whose names contain one of these words,
+#                 e.g. INPUTS="calgary dickens"
+#   QUARNBIN      a built quarnbin to time instead of building the release one
+#   BUILD_DIR     build there (Release) instead of in the bench preset's build/bench
+#
+# Speeds are in MB/s of uncompressed data (1 MB = 10^6 bytes) from the mean
+# of the timed runs, for both directions. Max RSS is measured once per
+# command with GNU time, the program started directly rather than through a
+# shell, so every tool carries the same fixed start-up cost.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(cd "$here/.." && pwd)
+
+corpus=${1:-${QUARN_CORPUS:-$root/../shared/corpus}}
+if [[ ${QUICK:-0} == 1 ]]; then runs=${RUNS:-2}; warmup=${WARMUP:-1}; else runs=${RUNS:-5}; warmup=${WARMUP:-1}; fi
+
+"$root/scripts/deps.sh" bench
+
+if [[ -z ${QUARNBIN:-} ]]; then
+  # Only the program is built: the Release flags of what ships.
+  if [[ -n ${BUILD_DIR:-} ]]; then
+    cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DQUARN_BUILD_TESTS=OFF >/dev/null
+    cmake --build "$BUILD_DIR" --target quarnbin -j2 >/dev/null
+    QUARNBIN=$BUILD_DIR/frontend/quarnbin
+  else
+    (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench --target quarnbin >/dev/null)
+    QUARNBIN=$root/build/bench/frontend/quarnbin
+  fi
+fi
+[[ -x $QUARNBIN ]] || { echo "run.sh: no program at $QUARNBIN" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quarn-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+# ---- inputs ---------------------------------------------------------------
+
+inputs=()
+wanted() {
+  [[ -z ${INPUTS:-} ]] && return 0
+  local word
+  for word in $INPUTS; do [[ $1 == *"$word"* ]] && return 0; done
+  return 1
+}
+add_input() { wanted "$1" && inputs+=("$1"); return 0; }
+
+calgary_files=(bib book1 book2 geo news obj1 obj2 paper1 paper2 pic progc progl progp trans)
+if wanted calgary; then
+  have_all=1
+  for f in "${calgary_files[@]}"; do [[ -f $corpus/calgary/$f ]] || have_all=0; done
+  if ((have_all)); then
+    (cd "$corpus/calgary" && cat "${calgary_files[@]}") >"$work/calgary14"
+    add_input calgary14
+  else
+    echo "Skipping calgary14: the Calgary files are not all in $corpus/calgary" >&2
+  fi
+fi
+for path in silesia/dickens silesia/x-ray canterbury/kennedy.xls canterbury/ptt5; do
+  name=${path#*/}
+  wanted "$name" || continue
+  if [[ -f $corpus/$path ]]; then
+    cp "$corpus/$path" "$work/$name"
+    add_input "$name"
+  else
+    echo "Skipping $name: $corpus/$path is missing" >&2
+  fi
+done
+# Two shapes aimed at the match finder: one byte repeated, where every
+# string equals the one before it, and numbered lines, whose strings share
+# their first bytes and arrive in sorted order, so an unbalanced tree grows
+# deep.
+if wanted run-a; then
+  head -c 8388608 /dev/zero | tr '\0' a >"$work/run-a"
+  add_input run-a
+fi
+if wanted sorted-lines; then
+  awk 'BEGIN { for (i = 1; i <= 999999; i++) printf "a%06d\n", i }' >"$work/sorted-lines"
+  add_input sorted-lines
+fi
+((${#inputs[@]})) || { echo "run.sh: no inputs selected" >&2; exit 1; }
+
+# ---- tools ----------------------------------------------------------------
+
+tools=(quarn gzip bzip2 xz zstd lz4)
+declare -A label=([quarn]="quarnbin" [gzip]="gzip -6" [bzip2]="bzip2 -9" [xz]="xz -6 -T1"
+                  [zstd]="zstd -3" [lz4]="lz4 -1")
+declare -A level=([gzip]=-6 [bzip2]=-9 [xz]=-6 [zstd]=-3 [lz4]=-1)
+
+# Sets cmd (the program and its arguments) and to (where its standard
+# output goes) for one direction of one tool.
+set_command() {
+  local direction=$1 tool=$2 from=$3 into=$4
+  if [[ $tool == quarn ]]; then
+    # The program prints a banner and progress; the data goes to a file.
+    if [[ $direction == c ]]; then cmd=("$QUARNBIN" e "$from" "$into"); else cmd=("$QUARNBIN" d "$from" "$into"); fi
+    to=/dev/null
+    return
+  fi
+  cmd=("$tool")
+  [[ $tool == xz ]] && cmd+=(-T1)
+  [[ $tool == zstd ]] && cmd+=(-q)
+  if [[ $direction == c ]]; then cmd+=("${level[$tool]}"); else cmd+=(-d); fi
+  cmd+=(-c "$from")
+  to=$into
+}
+
+# The command as one line for hyperfine's shell.
+command_line() {
+  set_command "$@"
+  printf '%q ' "${cmd[@]}"
+  printf '>%q' "$to"
+}
+
+max_rss() {
+  set_command "$@"
+  /usr/bin/time -f %M -o "$work/rss" "${cmd[@]}" >"$to"
+  tail -n 1 "$work/rss"
+}
+
+# Mean seconds of each command of a hyperfine export, one per line, in order.
+means() { jq -r '.results[].mean' "$1"; }
+
+# ---- runs -----------------------------------------------------------------
+
+stamp=$(date -u '+%Y-%m-%d %H:%M UTC')
+cpu=$(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)
+head_text=$(cat <<EOF
+Run of $stamp on $(nproc) cores, $cpu; $(uname -sr).
+quarnbin $(git -C "$root" describe --always --dirty 2>/dev/null || echo "(no git)"); \
+$(gzip --version | head -n 1), $(bzip2 --help 2>&1 | head -n 1 | sed 's/,.*//'), \
+$(xz --version | head -n 1), $(zstd --version | sed 's/^\*\*\* //; s/,.*//'), $(lz4 --version 2>&1 | sed 's/,.*//; s/^\*\*\* //').
+hyperfine: $warmup warmup and $runs timed runs per command.
+EOF
+)
+
+report=$work/report.md
+summary=$work/summary.md
+{
+  echo "$head_text"
+  echo
+} >"$report"
+{
+  echo "### quarnbin against gzip"
+  echo
+  echo "| input | compress × gzip -6 | restore × gzip -d | max RSS KB quarnbin (c / d) | max RSS KB gzip (c / d) |"
+  echo "|---|---:|---:|---:|---:|"
+} >"$summary"
+
+for name in "${inputs[@]}"; do
+  input=$work/$name
+  size=$(stat -c %s "$input")
+  echo "== $name ($size bytes)" >&2
+
+  # Every tool compresses once, which makes the restore inputs, and its
+  # restored bytes are compared with the input.
+  c_args=() d_args=()
+  declare -A packed_size=() rss_c=() rss_d=()
+  for tool in "${tools[@]}"; do
+    packed=$work/$name.$tool
+    restored=$work/$name.$tool.out
+    rss_c[$tool]=$(max_rss c "$tool" "$input" "$packed")
+    rss_d[$tool]=$(max_rss d "$tool" "$packed" "$restored")
+    if ! cmp -s "$input" "$restored"; then
+      echo "run.sh: ${label[$tool]} did not restore $name exactly" >&2
+      exit 1
+    fi
+    packed_size[$tool]=$(stat -c %s "$packed")
+    c_args+=(-n "${label[$tool]}" "$(command_line c "$tool" "$input" "$work/$name.$tool.timed")")
+    d_args+=(-n "${label[$tool]}" "$(command_line d "$tool" "$packed" "$restored")")
+  done
+
+  hyperfine_args=(--shell=bash --warmup "$warmup" --runs "$runs" --style basic)
+  hyperfine "${hyperfine_args[@]}" --export-json "$work/c.json" "${c_args[@]}" >&2
+  hyperfine "${hyperfine_args[@]}" --export-json "$work/d.json" "${d_args[@]}" >&2
+  mapfile -t c_mean < <(means "$work/c.json")
+  mapfile -t d_mean < <(means "$work/d.json")
+
+  {
+    echo "### $name ($size bytes)"
+    echo
+    echo "| tool | size | ratio | compress MB/s | restore MB/s | compress × gzip | restore × gzip | max RSS KB (c / d) |"
+    echo "|---|---:|---:|---:|---:|---:|---:|---:|"
+    for i in "${!tools[@]}"; do
+      tool=${tools[$i]}
+      printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "${label[$tool]}" "${packed_size[$tool]}" "$size" \
+        "${c_mean[$i]}" "${d_mean[$i]}" "${c_mean[1]}" "${d_mean[1]}" "${rss_c[$tool]}" "${rss_d[$tool]}"
+    done | awk -F'\t' '{
+      printf "| %s | %d | %.3f | %.1f | %.1f | %.2f | %.2f | %d / %d |\n",
+        $1, $2, $2 / $3, $3 / $4 / 1e6, $3 / $5 / 1e6, $6 / $4, $7 / $5, $8, $9
+    }'
+    echo
+  } >>"$report"
+  awk -v name="$name" -v qc="${c_mean[0]}" -v qd="${d_mean[0]}" -v gc="${c_mean[1]}" -v gd="${d_mean[1]}" \
+      -v qrc="${rss_c[quarn]}" -v qrd="${rss_d[quarn]}" -v grc="${rss_c[gzip]}" -v grd="${rss_d[gzip]}" \
+      'BEGIN { printf "| %s | %.2f | %.2f | %d / %d | %d / %d |\n", name, gc / qc, gd / qd, qrc, qrd, grc, grd }' \
+      >>"$summary"
+  rm -f "$work/$name".*
+  unset packed_size rss_c rss_d
+done
+
+{
+  echo
+  cat "$summary"
+} >>"$report"
+
+cat "$report"
+cp "$report" "$here/results.md"
+# The README shows the latest tables between its two markers.
+readme=$here/README.md
+if [[ -f $readme ]] && grep -q '^<!-- results begin -->$' "$readme"; then
+  awk -v report="$report" '
+    /^<!-- results end -->$/ { while ((getline line < report) > 0) print line; skipping = 0 }
+    !skipping { print }
+    /^<!-- results begin -->$/ { skipping = 1 }
+  ' "$readme" >"$work/README.md"
+  cp "$work/README.md" "$readme"
+fi
