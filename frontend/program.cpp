@@ -28,12 +28,48 @@ void start_progress(const Edition& edition, codec::Progress& progress, ProgressC
   progress.context = &console;
 }
 
+// The output file and the buffered stream over it.
+struct Output {
+  FileHandle file;
+  std::unique_ptr<engine::ByteOutput> stream = std::make_unique<engine::ByteOutput>();
+};
+
+bool open_output(Output& output, const char* name) {
+  if (!open_output(output.file, name)) {
+    say("??? %s\n", name);
+    return false;
+  }
+  engine::output_to_fd(*output.stream, output.file.fd);
+  return true;
+}
+
 // Hands on what is buffered and closes: a write that fails only now
 // still fails the run.
-bool finish_output(engine::ByteOutput& out, FileHandle& output) {
-  const bool flushed = engine::output_flush(out);
-  const bool closed = close_file(output);
+bool finish_output(Output& output) {
+  const bool flushed = engine::output_flush(*output.stream);
+  const bool closed = close_file(output.file);
   return flushed && closed;
+}
+
+// A failure that is the input's: "Error: <name> <what>." on the error
+// stream; the run's exit status.
+int input_failure(const char* name, const char* what) {
+  complain("\nError: %s %s.\n", name, what);
+  return 1;
+}
+
+// Why restoring stopped short, when it did.
+const char* expand_failure(codec::ExpandStatus status) {
+  switch (status) {
+    case codec::ExpandStatus::truncated:
+      return "is truncated";
+    case codec::ExpandStatus::read_failed:
+      return "cannot be read";
+    case codec::ExpandStatus::damaged:
+      return "is damaged";
+    default:
+      return nullptr;
+  }
 }
 
 int compress(Job& job) {
@@ -47,8 +83,7 @@ int compress(Job& job) {
       complain("\nError: the length of %s cannot be found.\n", job.input_name);
       return 1;
     case MeasureStatus::read_failed:
-      complain("\nError: %s cannot be read.\n", job.input_name);
-      return 1;
+      return input_failure(job.input_name, "cannot be read");
     case MeasureStatus::too_large:
       complain("\nError: %s is too large: a stream holds at most %lu bytes.\n", job.input_name,
                static_cast<unsigned long>(codec::MAX_TEXT_SIZE));
@@ -57,16 +92,14 @@ int compress(Job& job) {
       return 1;
   }
 
-  FileHandle output;
-  if (!open_output(output, job.output_name)) {
-    say("??? %s\n", job.output_name);
-    return 1;
-  }
-  auto out = std::make_unique<engine::ByteOutput>();
-  engine::output_to_fd(*out, output.fd);
+  Output output;
+  if (!open_output(output, job.output_name)) return 1;
+  engine::ByteOutput& out = *output.stream;
   const auto text_size = static_cast<uint32_t>(size);
-  codec::write_header(*out, edition.stream_type, text_size);
-  if (!engine::output_flush(*out)) return fatal_error(CANT_WRITE);
+  codec::write_header(out, edition.stream_type, text_size);
+  // Written at once, so that an unwritable output fails before any output
+  // of the job is shown.
+  if (!engine::output_flush(out)) return fatal_error(CANT_WRITE);
 
   codec::Progress progress;
   ProgressConsole console;
@@ -75,20 +108,16 @@ int compress(Job& job) {
     start_progress(edition, progress, console);
   }
   auto encoder = std::make_unique<codec::Encoder>();
-  const codec::CompressResult result = codec::encode_text(*encoder, *in, *out, text_size, progress);
-  const bool written = finish_output(*out, output);
+  const codec::CompressResult result = codec::encode_text(*encoder, *in, out, text_size, progress);
+  const bool written = finish_output(output);
   if (!written || result.status == codec::CompressStatus::write_failed) {
     return fatal_error(CANT_WRITE);
   }
-  switch (result.status) {
-    case codec::CompressStatus::read_failed:
-      complain("\nError: %s cannot be read.\n", job.input_name);
-      return 1;
-    case codec::CompressStatus::size_changed:
-      complain("\nError: %s changed size while it was compressed.\n", job.input_name);
-      return 1;
-    default:
-      break;
+  if (result.status == codec::CompressStatus::read_failed) {
+    return input_failure(job.input_name, "cannot be read");
+  }
+  if (result.status == codec::CompressStatus::size_changed) {
+    return input_failure(job.input_name, "changed size while it was compressed");
   }
   if (text_size != 0) {
     say(edition.compressed_line, static_cast<unsigned long>(result.code_size));
@@ -120,19 +149,13 @@ int restore(Job& job) {
       say(edition.rejection, job.input_name);
       return 1;
     case codec::HeaderStatus::truncated:
-      complain("\nError: %s is truncated.\n", job.input_name);
-      return 1;
+      return input_failure(job.input_name, expand_failure(codec::ExpandStatus::truncated));
     case codec::HeaderStatus::read_failed:
       return fatal_error(CANT_READ);
   }
 
-  FileHandle output;
-  if (!open_output(output, job.output_name)) {
-    say("??? %s\n", job.output_name);
-    return 1;
-  }
-  auto out = std::make_unique<engine::ByteOutput>();
-  engine::output_to_fd(*out, output.fd);
+  Output output;
+  if (!open_output(output, job.output_name)) return 1;
   codec::Progress progress;
   ProgressConsole console;
   if (header.text_size != 0) {
@@ -141,23 +164,13 @@ int restore(Job& job) {
   }
   auto decoder = std::make_unique<codec::Decoder>();
   const codec::ExpandResult result =
-      edition.restore(*decoder, *in, *out, header, count.value, progress);
-  const bool written = finish_output(*out, output);
+      edition.restore(*decoder, *in, *output.stream, header, count.value, progress);
+  const bool written = finish_output(output);
   if (!written || result.status == codec::ExpandStatus::write_failed) {
     return fatal_error(CANT_WRITE);
   }
-  switch (result.status) {
-    case codec::ExpandStatus::truncated:
-      complain("\nError: %s is truncated.\n", job.input_name);
-      return 1;
-    case codec::ExpandStatus::read_failed:
-      complain("\nError: %s cannot be read.\n", job.input_name);
-      return 1;
-    case codec::ExpandStatus::damaged:
-      complain("\nError: %s is damaged.\n", job.input_name);
-      return 1;
-    default:
-      break;
+  if (const char* failure = expand_failure(result.status)) {
+    return input_failure(job.input_name, failure);
   }
   if (header.text_size != 0) say("%s", edition.restored_line);
   return 0;
