@@ -44,6 +44,31 @@ struct ExpandResult {
   uint32_t restored_count = 0;  // bytes handed to the sink
 };
 
+// Copies `length` bytes of the window from `from` to `to`, as if byte by
+// byte, handing each to the sink. Where neither place wraps and the two do
+// not overlap, the bytes move at once; otherwise one at a time, so that a
+// copy that overlaps its own start repeats what it has just written.
+template <typename Sink>
+inline void copy_match(engine::Window& window, uint16_t from, uint16_t to, uint32_t length,
+                       Sink& sink) {
+  using namespace quarn::engine;
+  if constexpr (requires(const uint8_t* run) { sink.emit_run(run, size_t{1}); }) {
+    const bool apart = from >= to + length || to >= from + length;
+    if (apart && from + length <= WINDOW_SIZE && to + length <= WINDOW_SIZE) {
+      copy_short(&window[to], &window[from], length);
+      sink.emit_run(&window[to], length);
+      return;
+    }
+  }
+  for (uint32_t k = 0; k < length; ++k) {
+    const uint8_t byte = window[from];
+    sink.emit_byte(byte);
+    window[to] = byte;
+    from = static_cast<uint16_t>((from + 1) & WINDOW_MASK);
+    to = static_cast<uint16_t>((to + 1) & WINDOW_MASK);
+  }
+}
+
 // Restores `text_size` bytes from the bit stream that `in` stands at (just
 // behind the header) into `sink`.
 template <typename Sink>
@@ -78,16 +103,9 @@ ExpandResult expand_file(Decoder& decoder, engine::ByteInput& in, Sink& sink, ui
         length = text_size - restored_count;
         result.status = ExpandStatus::damaged;
       }
-      uint16_t from = static_cast<uint16_t>((current_position - position - 1) & WINDOW_MASK);
-      // Byte by byte: a copy that overlaps its own start repeats what it
-      // has just written.
-      for (uint32_t k = 0; k < length; ++k) {
-        const uint8_t byte = window[from];
-        sink.emit_byte(byte);
-        window[current_position] = byte;
-        from = static_cast<uint16_t>((from + 1) & WINDOW_MASK);
-        current_position = static_cast<uint16_t>((current_position + 1) & WINDOW_MASK);
-      }
+      const auto from = static_cast<uint16_t>((current_position - position - 1) & WINDOW_MASK);
+      copy_match(window, from, current_position, length, sink);
+      current_position = static_cast<uint16_t>((current_position + length) & WINDOW_MASK);
       restored_count += length;
     }
     progress_update(progress, restored_count);

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <vector>
@@ -69,6 +70,40 @@ bool output_flush(ByteOutput& out);
 inline void put_byte(ByteOutput& out, uint8_t byte) {
   if (out.next == out.end) output_flush(out);
   *out.next++ = byte;
+}
+
+// Copies 1 to 16 bytes between places that do not overlap, in at most two
+// overlapping moves of a power-of-two size: cheaper than a call for the
+// short runs that matches restore.
+inline void copy_short(uint8_t* to, const uint8_t* from, size_t count) {
+  auto pair = [&](auto word) {
+    const size_t size = sizeof word;
+    decltype(word) head;
+    decltype(word) tail;
+    std::memcpy(&head, from, size);
+    std::memcpy(&tail, from + count - size, size);
+    std::memcpy(to, &head, size);
+    std::memcpy(to + count - size, &tail, size);
+  };
+  if (count >= 8) {
+    pair(uint64_t{});
+  } else if (count >= 4) {
+    pair(uint32_t{});
+  } else if (count >= 2) {
+    pair(uint16_t{});
+  } else if (count == 1) {
+    *to = *from;
+  }
+}
+
+// Appends up to 16 bytes.
+inline void put_short(ByteOutput& out, const uint8_t* bytes, size_t count) {
+  if (out.end - out.next >= 16) {
+    copy_short(out.next, bytes, count);
+    out.next += count;
+    return;
+  }
+  for (size_t i = 0; i < count; ++i) put_byte(out, bytes[i]);
 }
 
 // Bytes accepted so far, buffered or not.
