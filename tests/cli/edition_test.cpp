@@ -1,0 +1,294 @@
+// How the editions meet: a stream written by any of them restores with any
+// other, converted as its type byte says; the PC text edition's lines, the
+// host edition's records, and the host edition's measuring by reading.
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "cli_support.h"
+#include "frontend/ascii_to_ebcdic.h"
+#include "frontend/ebcdic_to_ascii.h"
+
+namespace quarn::cli_test {
+namespace {
+
+std::string translate(const std::string& text, const std::array<uint8_t, 256>& table) {
+  std::string out;
+  for (const char c : text) out.push_back(static_cast<char>(table[static_cast<uint8_t>(c)]));
+  return out;
+}
+
+// PC text as the host edition writes it with no record length: printable
+// bytes translated, control bytes dropped.
+std::string host_text(const std::string& pc_text) {
+  std::string out;
+  for (const char c : pc_text) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (byte > 0x1F) out.push_back(static_cast<char>(frontend::ascii_to_ebcdic[byte]));
+  }
+  return out;
+}
+
+// What `restorer` makes of a stream that `compressor` wrote from `text`:
+// the type byte decides, as the stream format's table of type bytes says.
+std::string expected_restore(const Edition& compressor, const Edition& restorer,
+                             const std::string& text) {
+  if (compressor.type_byte == 0x1E) {
+    return &restorer == &PC ? translate(text, frontend::ebcdic_to_ascii) : text;
+  }
+  return &restorer == &HOST ? host_text(text) : text;
+}
+
+struct MatrixCase {
+  const char* file;
+  const Edition* compressor;
+  const Edition* restorer;
+};
+
+std::vector<MatrixCase> matrix_cases() {
+  std::vector<MatrixCase> cases;
+  for (const char* file : {"dos_text.txt", "host_records.ebc", "mixed.bin"}) {
+    for (const Edition* compressor : EDITIONS) {
+      for (const Edition* restorer : EDITIONS) cases.push_back({file, compressor, restorer});
+    }
+  }
+  return cases;
+}
+
+class Interoperation : public CliTest, public ::testing::WithParamInterface<MatrixCase> {};
+
+TEST_P(Interoperation, RestoresAsTheTypeByteSays) {
+  const MatrixCase& c = GetParam();
+  const std::string text = data_file(c.file);
+  ASSERT_FALSE(text.empty());
+  const std::string stream = compress(*c.compressor, text);
+  ASSERT_GE(stream.size(), 5u);
+  EXPECT_EQ(stream[0], static_cast<char>(c.compressor->type_byte));
+  EXPECT_EQ(stated_length(stream), text.size());
+  const std::string restored = restore(*c.restorer, stream);
+  EXPECT_TRUE(restored == expected_restore(*c.compressor, *c.restorer, text))
+      << "restored " << restored.size() << " bytes: " << ::testing::PrintToString(restored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Matrix, Interoperation, ::testing::ValuesIn(matrix_cases()), [](const auto& info) {
+      std::string name = std::string(info.param.compressor->name) + "_e_" +
+                         info.param.restorer->name + "_d_" + info.param.file;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
+class Editions : public CliTest {};
+
+TEST_F(Editions, HostAndBinaryEditionsWriteTheSameStreams) {
+  // One measures by reading, the other by seeking; the streams are alike.
+  for (const char* file : {"dos_text.txt", "host_records.ebc", "mixed.bin"}) {
+    EXPECT_TRUE(compress(HOST, data_file(file)) == compress(BINARY, data_file(file))) << file;
+  }
+}
+
+TEST_F(Editions, ThePcTextEditionTranslatesTheRowsThatAreEasyToGetWrong) {
+  const std::string host = bytes({0xC1, 0xC9, 0xD1, 0xE9, 0xF0, 0xF9, 0x40, 0x4A, 0x4F, 0x5A,
+                                  0x5F, 0x6A, 0x25, 0x0D, 0x05, 0x15, 0x81, 0xA9});
+  const std::string pc = bytes({'A', 'I', 'J', 'Z', '0', '9', ' ', '[', ']', '!', '^', '|', 0x0A,
+                                0x0D, 0x09, 0x85, 'a', 'z'});
+  EXPECT_EQ(restore(PC, compress(BINARY, host)), pc);
+}
+
+TEST_F(Editions, TheHostEditionTranslatesTheRowsThatAreEasyToGetWrong) {
+  const std::string pc = bytes({' ', '!', '[', '\\', ']', '^', '`', '|', '~', 0x7F, 0x80, 'A',
+                                'a', '0'});
+  const std::string host = bytes({0x40, 0x5A, 0x4A, 0xE0, 0x4F, 0x5F, 0x79, 0x6A, 0xA1, 0x07,
+                                  0x20, 0xC1, 0x81, 0xF0});
+  EXPECT_EQ(restore(HOST, compress(PC, pc)), host);
+}
+
+// Line breaks of the PC text edition on host data: a CR LF after every
+// line length + 1 translated bytes, none after the last byte.
+struct LineCase {
+  const char* label;
+  std::string host_data;
+  std::optional<std::string> line_length;
+  std::string expected;
+};
+
+TEST_F(Editions, ThePcTextEditionBreaksHostDataIntoLines) {
+  const std::string a_to_h = bytes({0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8});
+  const LineCase cases[] = {
+      {"no line length", a_to_h, std::nullopt, "ABCDEFGH"},
+      {"line length 0", a_to_h, "0", "ABCDEFGH"},
+      {"line length 3", a_to_h, "3", "ABCD\r\nEFGH\r\n"},
+      {"line length 1", a_to_h, "1", "AB\r\nCD\r\nEF\r\nGH\r\n"},
+      {"line length 1, odd count", bytes({0xC1, 0xC2, 0xC3}), "1", "AB\r\nC"},
+      {"line length 80, 160 bytes", std::string(160, '\xC1'), "80",
+       std::string(81, 'A') + "\r\n" + std::string(79, 'A')},
+      {"a translated line end counts as a byte", bytes({0xC1, 0x25, 0xC2, 0x0D, 0xC3}), "1",
+       "A\n\r\nB\r\r\nC"},
+      {"blanks and letters after the digits are ignored", a_to_h, " 3x", "ABCD\r\nEFGH\r\n"},
+      {"a word reads as 0", a_to_h, "word", "ABCDEFGH"},
+  };
+  for (const LineCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(restore(PC, compress(BINARY, c.host_data), c.line_length), c.expected);
+  }
+}
+
+TEST_F(Editions, ThePcTextEditionLeavesPcTextAloneWhateverTheLineLength) {
+  const std::string text = "AB\r\nCD\r\n";
+  EXPECT_EQ(restore(PC, compress(PC, text), "1"), text);
+}
+
+TEST_F(Editions, ALineLengthAbove65535StillBreaksLines) {
+  // 70001 bytes to a line: a 16-bit column would never get there.
+  const std::string expected = std::string(70001, 'A') + "\r\n" + std::string(70001, 'A') +
+                               "\r\n" + std::string(3, 'A');
+  EXPECT_TRUE(restore(PC, compress(BINARY, std::string(140005, '\xC1')), "70000") == expected);
+}
+
+// Records of the host edition from PC text: a CR directly followed by LF
+// ends a record, which is padded with EBCDIC blanks to the record length.
+struct RecordCase {
+  const char* label;
+  std::string pc_text;
+  std::optional<std::string> record_length;
+  std::string expected;
+};
+
+std::string blanks(size_t count) { return std::string(count, '\x40'); }
+
+TEST_F(Editions, TheHostEditionMakesPaddedRecords) {
+  const std::string ab = bytes({0xC1, 0xC2});
+  const std::string c = bytes({0xC3});
+  const RecordCase cases[] = {
+      {"80, closing line end", "AB\r\nC\r\n", "80", ab + blanks(78) + c + blanks(79)},
+      {"80, no closing line end", "AB\r\nC", "80", ab + blanks(78) + c + blanks(79)},
+      {"no record length", "AB\r\nC\r\n", std::nullopt, ab + c},
+      {"record length 0", "AB\r\nC\r\n", "0", ab + c},
+      {"a longer line is written whole", "ABCDE\r\nF", "3",
+       bytes({0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6}) + blanks(2)},
+      {"a lone LF ends no record", "AB\nC\r\n", "4", ab + c + blanks(1)},
+      {"two CRs before the LF still end it", "A\r\r\nB", "3",
+       bytes({0xC1}) + blanks(2) + bytes({0xC2}) + blanks(2)},
+      {"an empty line makes no blank record", "A\r\n\r\nB\r\n", "3",
+       bytes({0xC1}) + blanks(2) + bytes({0xC2}) + blanks(2)},
+      {"tabs and the end-of-file mark are dropped", "A\tB\x1A", "4", ab + blanks(2)},
+      {"tabs and the end-of-file mark, no record length", "A\tB\x1A", std::nullopt, ab},
+      {"a record longer than 65535 bytes", "A\r\n", "70000", bytes({0xC1}) + blanks(69999)},
+  };
+  for (const RecordCase& r : cases) {
+    SCOPED_TRACE(r.label);
+    EXPECT_EQ(restore(HOST, compress(PC, r.pc_text), r.record_length), r.expected);
+  }
+}
+
+TEST_F(Editions, TheHostEditionWritesALineLongerThan65535BytesWhole) {
+  const std::string line(70000, 'A');
+  const std::string expected =
+      std::string(70000, '\xC1') + bytes({0xC2}) + blanks(79);
+  EXPECT_TRUE(restore(HOST, compress(PC, line + "\r\nB"), "80") == expected);
+}
+
+TEST_F(Editions, TheHostEditionRestoresHostDataUnchangedWhateverTheRecordLength) {
+  const std::string data = bytes({0xC1, 0x0D, 0x25, 0x00, 0x0D, 0x0A, 0xFF});
+  EXPECT_EQ(restore(HOST, compress(BINARY, data), "80"), data);
+}
+
+// A FIFO has no length to seek to: the PC text and binary editions refuse
+// it; the host edition reads it through, then opens it again and compresses
+// what the second writer sends.
+class Fifo : public CliTest {
+ protected:
+  void SetUp() override { ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0); }
+
+  // Opens the FIFO's writing end once the program has its reading end
+  // open (or is opening it) and sends `data`; with `until_read`, keeps the
+  // writing end open until the program has taken every byte, so that the
+  // program is known to be past its open. False when that fails.
+  bool send(const std::string& data, bool until_read) {
+    int fd = -1;
+    for (int tries = 0; tries < 20000 && fd < 0; ++tries) {
+      fd = ::open(at("fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd < 0 && errno != ENXIO) break;
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (fd < 0) return false;
+    ::fcntl(fd, F_SETFL, 0);
+    size_t sent = 0;
+    while (sent < data.size()) {
+      const ssize_t put = ::write(fd, data.data() + sent, data.size() - sent);
+      if (put <= 0) break;
+      sent += static_cast<size_t>(put);
+    }
+    bool taken = !until_read;
+    for (int tries = 0; tries < 20000 && !taken; ++tries) {
+      int unread = 0;
+      if (::ioctl(fd, FIONREAD, &unread) != 0) break;
+      taken = unread == 0;
+      if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::close(fd);
+    return sent == data.size() && taken;
+  }
+
+  // Waits until `pid` blocks opening a FIFO that has no writer.
+  static bool wait_until_reopening(pid_t pid) {
+    for (int tries = 0; tries < 20000; ++tries) {
+      if (waiting_in(pid) == "wait_for_partner") return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+  }
+};
+
+TEST_F(Fifo, TheSeekingEditionsCannotFindItsLength) {
+  for (const Edition* edition : {&PC, &BINARY}) {
+    SCOPED_TRACE(edition->name);
+    Child child = start({edition->path, "e", "fifo", "out"}, dir_.path());
+    // The program may be gone before the bytes are: only its open matters.
+    static_cast<void>(send("some bytes", false));
+    const Outcome outcome = finish(child);
+    EXPECT_TRUE(exited_with(outcome, 1));
+    EXPECT_EQ(outcome.out, banner(*edition));
+    EXPECT_EQ(outcome.err, "\nError: the length of fifo cannot be found.\n");
+    EXPECT_FALSE(exists("out"));
+  }
+}
+
+TEST_F(Fifo, TheHostEditionReadsItThroughThenOpensItAgain) {
+  const std::string text = "Sent twice through the FIFO: once to count, once to compress.\r\n";
+  Child child = start({HOST.path, "e", "fifo", "out"}, dir_.path());
+  ASSERT_TRUE(send(text, true));
+  if (!wait_until_reopening(child.pid)) {
+    ::kill(child.pid, SIGKILL);
+    finish(child);
+    GTEST_SKIP() << "cannot tell when the program opens the FIFO again";
+  }
+  ASSERT_TRUE(send(text, false));
+  const Outcome outcome = finish(child);
+  ASSERT_TRUE(exited_with(outcome, 0));
+  const std::string stream = read("out");
+  EXPECT_EQ(outcome.out, compress_console(HOST, text.size(), stream.size() - 5, 0));
+  EXPECT_TRUE(stream == compress(BINARY, text));
+}
+
+TEST_F(Fifo, TheHostEditionReportsASecondPassThatDiffersInLength) {
+  Child child = start({HOST.path, "e", "fifo", "out"}, dir_.path());
+  ASSERT_TRUE(send("first pass, longer", true));
+  if (!wait_until_reopening(child.pid)) {
+    ::kill(child.pid, SIGKILL);
+    finish(child);
+    GTEST_SKIP() << "cannot tell when the program opens the FIFO again";
+  }
+  ASSERT_TRUE(send("second", false));
+  const Outcome outcome = finish(child);
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_EQ(outcome.err, "\nError: fifo changed size while it was compressed.\n");
+}
+
+}  // namespace
+}  // namespace quarn::cli_test

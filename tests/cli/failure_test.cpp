@@ -1,0 +1,201 @@
+// Runs that must fail, and how: the message, the exit status, and what is
+// left of the files. Nothing a failed run touches may lose a user's data.
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli_support.h"
+
+namespace quarn::cli_test {
+namespace {
+
+class Failures : public CliTest, public ::testing::WithParamInterface<const Edition*> {
+ protected:
+  const Edition& edition() const { return *GetParam(); }
+};
+
+TEST_P(Failures, AFullDiskEndsCompressingWithCantWrite) {
+  // The empty input fails on its header alone, the others on the bit
+  // stream or on the final flush.
+  for (const std::string& text : {std::string(), std::string("x"), noise(100000, 5)}) {
+    SCOPED_TRACE(text.size());
+    write("in", text);
+    const Outcome outcome = run(edition(), {"e", "in", "/dev/full"});
+    EXPECT_TRUE(exited_with(outcome, 1));
+    EXPECT_EQ(outcome.err, "\nCan't write.\n");
+    EXPECT_EQ(outcome.out.substr(0, banner(edition()).size()), banner(edition()));
+  }
+}
+
+TEST_P(Failures, AFullDiskEndsRestoringWithCantWrite) {
+  for (const std::string& text : {std::string("x"), noise(100000, 6)}) {
+    SCOPED_TRACE(text.size());
+    write("in", text);
+    ASSERT_TRUE(exited_with(run(edition(), {"e", "in", "stream"}), 0));
+    const Outcome outcome = run(edition(), {"d", "stream", "/dev/full"});
+    EXPECT_TRUE(exited_with(outcome, 1));
+    EXPECT_EQ(outcome.err, "\nCan't write.\n");
+  }
+  // The host edition's records: the padding is written too.
+  write("pc", "A\r\n");
+  ASSERT_TRUE(exited_with(run(PC, {"e", "pc", "pc-stream"}), 0));
+  const Outcome outcome = run(edition(), {"d", "pc-stream", "/dev/full", "80"});
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_EQ(outcome.err, "\nCan't write.\n");
+}
+
+TEST_P(Failures, AFileThatIsNoStreamIsRejectedAndTheOutputLeftAlone) {
+  const std::string precious = "an existing file that a failed run must not empty\n";
+  const std::pair<const char*, std::string> inputs[] = {
+      {"empty", ""},
+      {"text", "Hello"},
+      {"type byte minus one", bytes({0x1D, 0, 0, 0, 1, 0x27})},
+      {"type byte plus one", bytes({0x20, 0, 0, 0, 1, 0x27})},
+      {"all bits set", bytes({0xFF, 0xFF})},
+  };
+  for (const auto& [label, content] : inputs) {
+    SCOPED_TRACE(label);
+    write("not-a-stream", content);
+    write("existing", precious);
+    Outcome outcome = run(edition(), {"d", "not-a-stream", "existing"});
+    EXPECT_TRUE(exited_with(outcome, 1));
+    char message[256];
+    std::snprintf(message, sizeof message, edition().rejection, "not-a-stream");
+    EXPECT_EQ(outcome.out, banner(edition()) + message);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(read("existing"), precious);
+
+    outcome = run(edition(), {"d", "not-a-stream", "new"});
+    EXPECT_TRUE(exited_with(outcome, 1));
+    EXPECT_FALSE(exists("new"));
+  }
+}
+
+TEST_P(Failures, AHeaderCutShortIsTruncatedAndRestoresNothing) {
+  const std::string stream = bytes({0x1F, 0x00, 0x00, 0x00, 0x0C, 0x27, 0x28, 0xED, 0x00, 0x80});
+  for (size_t size = 1; size <= 4; ++size) {
+    SCOPED_TRACE(size);
+    write("cut", stream.substr(0, size));
+    const Outcome outcome = run(edition(), {"d", "cut", "out"});
+    EXPECT_TRUE(exited_with(outcome, 1));
+    EXPECT_EQ(outcome.out, banner(edition()));
+    EXPECT_EQ(outcome.err, "\nError: cut is truncated.\n");
+    EXPECT_FALSE(exists("out"));
+  }
+}
+
+TEST_P(Failures, ABitStreamCutShortRestoresWhatItDetermines) {
+  // The first three bytes of the bit stream of "abracadabra abracadabra"
+  // hold the codes of a, b and r and part of the next one.
+  write("cut", bytes({0x1F, 0x00, 0x00, 0x00, 0x17, 0x47, 0x48, 0x58}));
+  const Outcome outcome = run(edition(), {"d", "cut", "out"});
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_EQ(outcome.err, "\nError: cut is truncated.\n");
+  const std::string restored = read("out");
+  EXPECT_EQ(restored, &edition() == &HOST ? bytes({0x81, 0x82, 0x99}) : "abr");
+}
+
+TEST_P(Failures, AMatchPastTheStatedLengthIsDamage) {
+  // "AAAA" is a literal and a match of three; a header that states two
+  // bytes makes that match run past the end.
+  write("in", "AAAA");
+  ASSERT_TRUE(exited_with(run(PC, {"e", "in", "stream"}), 0));
+  std::string stream = read("stream");
+  stream[4] = 2;
+  write("damaged", stream);
+  const Outcome outcome = run(edition(), {"d", "damaged", "out"});
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_EQ(outcome.err, "\nError: damaged is damaged.\n");
+  EXPECT_EQ(read("out"), &edition() == &HOST ? bytes({0xC1, 0xC1}) : "AA");
+}
+
+// Every way of naming the input again as the output.
+TEST_P(Failures, TheSameFileAsInputAndOutputIsRefused) {
+  const std::string text = "Input that must survive a run that names it twice.";
+  const std::string stream = bytes({0x1E, 0x00, 0x00, 0x00, 0x01, 0x27});
+  for (const auto& [mode, content] : {std::pair{"e", text}, std::pair{"d", stream}}) {
+    write("x", content);
+    ASSERT_EQ(::mkdir(at("sub").c_str(), 0755) == 0 || errno == EEXIST, true);
+    ::unlink(at("hard").c_str());
+    ::unlink(at("soft").c_str());
+    ASSERT_EQ(::link(at("x").c_str(), at("hard").c_str()), 0);
+    ASSERT_EQ(::symlink("x", at("soft").c_str()), 0);
+    for (const std::string other : {"x", "./x", "sub/../x", "hard", "soft"}) {
+      SCOPED_TRACE(std::string(mode) + " x " + other);
+      const Outcome outcome = run(edition(), {mode, "x", other});
+      EXPECT_TRUE(exited_with(outcome, 1));
+      EXPECT_EQ(outcome.out, banner(edition()));
+      EXPECT_EQ(outcome.err, "\nError: x and " + other + " are the same file.\n");
+      EXPECT_EQ(read("x"), content);
+    }
+    // Either way round.
+    const Outcome outcome = run(edition(), {mode, "soft", "x"});
+    EXPECT_TRUE(exited_with(outcome, 1));
+    EXPECT_EQ(read("x"), content);
+  }
+}
+
+TEST_P(Failures, ANegativeLengthIsRefusedBeforeAnythingIsWritten) {
+  if (edition().length_word == nullptr) GTEST_SKIP() << "the binary edition ignores the number";
+  write("in", "AB\r\nC\r\n");
+  ASSERT_TRUE(exited_with(run(BINARY, {"e", "in", "stream"}), 0));
+  write("existing", "kept");
+  for (const std::string length : {"-5", " -80", "-1x"}) {
+    SCOPED_TRACE(length);
+    for (const std::string output : {"existing", "new"}) {
+      const Outcome outcome = run(edition(), {"d", "stream", output, length});
+      EXPECT_TRUE(exited_with(outcome, 1));
+      EXPECT_EQ(outcome.out, banner(edition()));
+      EXPECT_EQ(outcome.err,
+                "\nError: the " + std::string(edition().length_word) + " " + length +
+                    " is negative.\n");
+    }
+    EXPECT_EQ(read("existing"), "kept");
+    EXPECT_FALSE(exists("new"));
+  }
+  // Minus zero is zero, not negative.
+  EXPECT_TRUE(exited_with(run(edition(), {"d", "stream", "zero", "-0"}), 0));
+}
+
+TEST_P(Failures, AnInputOfFourGibibytesIsTooLarge) {
+  if (&edition() == &HOST) {
+    GTEST_SKIP() << "the host edition reads all 4 GiB to learn the length";
+  }
+  const int fd = ::open(at("big").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const bool sized = ::ftruncate(fd, off_t{1} << 32) == 0;
+  ::close(fd);
+  if (!sized) GTEST_SKIP() << "this file system holds no 4 GiB file";
+  const Outcome outcome = run(edition(), {"e", "big", "out"});
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_EQ(outcome.out, banner(edition()));
+  EXPECT_EQ(outcome.err,
+            "\nError: big is too large: a stream holds at most 4294967295 bytes.\n");
+  EXPECT_FALSE(exists("out"));
+}
+
+TEST_P(Failures, AnInputShorterThanItsMeasuredLengthIsReported) {
+  // Files of sysfs state a size of a page and hold a few bytes; the host
+  // edition counts what it reads and is not fooled.
+  const std::string name = "/sys/devices/system/cpu/online";
+  struct stat info {};
+  if (::stat(name.c_str(), &info) != 0 ||
+      static_cast<size_t>(info.st_size) <= read_file(name).size()) {
+    GTEST_SKIP() << "no file here that is shorter than its stated size";
+  }
+  const Outcome outcome = run(edition(), {"e", name, "out"});
+  if (&edition() == &HOST) {
+    EXPECT_TRUE(exited_with(outcome, 0));
+    EXPECT_EQ(stated_length(read("out")), read_file(name).size());
+    return;
+  }
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_EQ(outcome.err, "\nError: " + name + " changed size while it was compressed.\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, Failures, ::testing::ValuesIn(EDITIONS),
+                         [](const auto& info) { return std::string(info.param->name); });
+
+}  // namespace
+}  // namespace quarn::cli_test

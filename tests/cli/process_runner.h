@@ -1,0 +1,71 @@
+// Starts a built program as a user would: its own working directory, its
+// standard output and error output captured apart, and a deadline after
+// which it is killed, so that a hang fails a test instead of stalling it.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace quarn::cli_test {
+
+struct Outcome {
+  bool exited = false;     // ended by exit(), with `exit_status`
+  int exit_status = -1;
+  int signal = 0;          // the signal that ended it, when it did not exit
+  bool timed_out = false;  // killed at the deadline
+  std::string out;         // standard output, byte for byte
+  std::string err;         // error output, byte for byte
+};
+
+inline constexpr std::chrono::seconds DEFAULT_DEADLINE{20};
+
+// A program that has been started and not yet waited for.
+struct Child {
+  pid_t pid = -1;
+  int stdin_fd = -1;
+  int stdout_fd = -1;
+  int stderr_fd = -1;
+  std::string stdin_data;
+};
+
+// `argv[0]` is the program's path. Standard input is `input` when given,
+// /dev/null otherwise. Fails the calling test (and returns a child with
+// pid -1) when the program cannot be started.
+Child start(const std::vector<std::string>& argv, const std::string& directory,
+            const std::optional<std::string>& input = std::nullopt);
+
+// Feeds standard input, collects both outputs and reaps the child; kills it
+// once `deadline` has passed.
+Outcome finish(Child& child, std::chrono::milliseconds deadline = DEFAULT_DEADLINE);
+
+Outcome run(const std::vector<std::string>& argv, const std::string& directory,
+            const std::optional<std::string>& input = std::nullopt,
+            std::chrono::milliseconds deadline = DEFAULT_DEADLINE);
+
+// What the kernel says a process is waiting in ("wait_for_partner" while it
+// opens a FIFO that has no other end yet); empty when that cannot be told.
+std::string waiting_in(pid_t pid);
+
+// A fresh directory, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& bytes);
+bool file_exists(const std::string& path);
+
+}  // namespace quarn::cli_test
