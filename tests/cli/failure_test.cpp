@@ -159,15 +159,16 @@ TEST_P(Failures, ANegativeLengthIsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_P(Failures, AnInputOfFourGibibytesIsTooLarge) {
-  if (&edition() == &HOST) {
-    GTEST_SKIP() << "the host edition reads all 4 GiB to learn the length";
-  }
   const int fd = ::open(at("big").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   ASSERT_GE(fd, 0);
   const bool sized = ::ftruncate(fd, off_t{1} << 32) == 0;
   ::close(fd);
   if (!sized) GTEST_SKIP() << "this file system holds no 4 GiB file";
-  const Outcome outcome = run(edition(), {"e", "big", "out"});
+  // The seeking editions learn the size at once; the host edition reads
+  // 4 GiB of a sparse file (about a second), so it gets a longer deadline.
+  const Outcome outcome =
+      cli_test::run({edition().path, "e", "big", "out"}, dir_.path(), std::nullopt,
+                    std::chrono::seconds(120));
   EXPECT_TRUE(exited_with(outcome, 1));
   EXPECT_EQ(outcome.out, banner(edition()));
   EXPECT_EQ(outcome.err,
