@@ -88,7 +88,7 @@ if wanted run-a; then
   add_input run-a
 fi
 if wanted sorted-lines; then
-  awk 'BEGIN { for (i = 1; i <= 999999; i++) printf "a%06d\n", i }' >"$work/sorted-lines"
+  awk 'BEGIN { for (i = 1; i <= 500000; i++) printf "a%06d\n", i }' >"$work/sorted-lines"
   add_input sorted-lines
 fi
 ((${#inputs[@]})) || { echo "run.sh: no inputs selected" >&2; exit 1; }
@@ -133,6 +133,9 @@ max_rss() {
 
 # Mean seconds of each command of a hyperfine export, one per line, in order.
 means() { jq -r '.results[].mean' "$1"; }
+# The same in processor seconds (user + system), which other work on the
+# machine disturbs less than the elapsed time.
+cpu_means() { jq -r '.results[] | .user + .system' "$1"; }
 
 # ---- runs -----------------------------------------------------------------
 
@@ -149,15 +152,13 @@ EOF
 
 report=$work/report.md
 summary=$work/summary.md
-{
-  echo "$head_text"
-  echo
-} >"$report"
+tables=$work/tables.md
+: >"$tables"
 {
   echo "### quarnbin against gzip"
   echo
-  echo "| input | compress × gzip -6 | restore × gzip -d | max RSS KB quarnbin (c / d) | max RSS KB gzip (c / d) |"
-  echo "|---|---:|---:|---:|---:|"
+  echo "| input | compress × gzip -6 | restore × gzip -d | compress × gzip -6, CPU time | restore × gzip -d, CPU time | max RSS KB quarnbin (c / d) | max RSS KB gzip (c / d) |"
+  echo "|---|---:|---:|---:|---:|---:|---:|"
 } >"$summary"
 
 for name in "${inputs[@]}"; do
@@ -188,6 +189,8 @@ for name in "${inputs[@]}"; do
   hyperfine "${hyperfine_args[@]}" --export-json "$work/d.json" "${d_args[@]}" >&2
   mapfile -t c_mean < <(means "$work/c.json")
   mapfile -t d_mean < <(means "$work/d.json")
+  mapfile -t c_cpu < <(cpu_means "$work/c.json")
+  mapfile -t d_cpu < <(cpu_means "$work/d.json")
 
   {
     echo "### $name ($size bytes)"
@@ -203,19 +206,24 @@ for name in "${inputs[@]}"; do
         $1, $2, $2 / $3, $3 / $4 / 1e6, $3 / $5 / 1e6, $6 / $4, $7 / $5, $8, $9
     }'
     echo
-  } >>"$report"
+  } >>"$tables"
   awk -v name="$name" -v qc="${c_mean[0]}" -v qd="${d_mean[0]}" -v gc="${c_mean[1]}" -v gd="${d_mean[1]}" \
+      -v qcc="${c_cpu[0]}" -v qdc="${d_cpu[0]}" -v gcc="${c_cpu[1]}" -v gdc="${d_cpu[1]}" \
       -v qrc="${rss_c[quarn]}" -v qrd="${rss_d[quarn]}" -v grc="${rss_c[gzip]}" -v grd="${rss_d[gzip]}" \
-      'BEGIN { printf "| %s | %.2f | %.2f | %d / %d | %d / %d |\n", name, gc / qc, gd / qd, qrc, qrd, grc, grd }' \
+      'BEGIN { printf "| %s | %.2f | %.2f | %.2f | %.2f | %d / %d | %d / %d |\n",
+                name, gc / qc, gd / qd, gcc / qcc, gdc / qdc, qrc, qrd, grc, grd }' \
       >>"$summary"
   rm -f "$work/$name".*
   unset packed_size rss_c rss_d
 done
 
 {
+  echo "$head_text"
   echo
   cat "$summary"
-} >>"$report"
+  echo
+  cat "$tables"
+} >"$report"
 
 cat "$report"
 cp "$report" "$here/results.md"
