@@ -21,7 +21,7 @@
 
 namespace quarn::engine {
 
-inline constexpr size_t STREAM_BUFFER_SIZE = 1 << 16;
+inline constexpr size_t STREAM_BUFFER_SIZE = 1 << 14;
 
 struct ByteInput {
   const uint8_t* next = nullptr;  // next byte to hand out
