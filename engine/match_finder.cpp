@@ -9,6 +9,9 @@ namespace quarn::engine {
 void dict_init(MatchFinder& f) {
   for (uint16_t i = TREE_HEAD_BASE; i < TREE_HEAD_BASE + 256; ++i) f.tree_right[i] = NO_NODE;
   for (uint16_t i = 0; i < WINDOW_SIZE; ++i) f.tree_parent[i] = NO_NODE;
+  // The walk reads ahead into both children, empty ones included.
+  f.tree_left[NO_NODE] = NO_NODE;
+  f.tree_right[NO_NODE] = NO_NODE;
 }
 
 namespace {
@@ -46,49 +49,68 @@ void dict_insert(MatchFinder& f, uint16_t r) {
   // and 7 to 14, whose order is the order of a byte-by-byte comparison; the
   // second one reaches into the window's mirrored tail. The first differing
   // byte and its order come out as from a byte loop.
-  const uint8_t* key = &f.window[r];
+  const uint8_t* window = f.window.data();
+  const uint8_t* key = window + r;
   const uint64_t key_low = load_ordered(key + 1);
   const uint64_t key_high = load_ordered(key + 7);
   f.tree_left[r] = NO_NODE;
   f.tree_right[r] = NO_NODE;
-  // The best agreement so far as one number: length above, nearness
-  // below, so that a longer match always wins and an equally long one wins
-  // only when nearer. (p - r) & WINDOW_MASK is 4095 minus the distance code.
+  // The best agreement so far as one number: length above, nearness below
+  // ((p - r) & WINDOW_MASK is 4095 minus the distance code), so that a
+  // longer match always wins and an equally long one only when nearer.
   // Agreements of MATCH_THRESHOLD or less are never reported, so the best
   // starts there, with match_position kept when nothing better is met.
   uint32_t best = (uint32_t{MATCH_THRESHOLD} << 12) | (WINDOW_MASK - f.match_position);
   uint16_t owner = static_cast<uint16_t>(TREE_HEAD_BASE + key[0]);
-  uint64_t greater = 1;  // a tree head has only its right link
+  bool greater = true;  // a tree head has only its right link
   uint16_t p = f.tree_right[owner];
-  while (p != NO_NODE) {
-    const uint16_t left = f.tree_left[p];
-    const uint16_t right = f.tree_right[p];
-    const uint8_t* other = &f.window[p];
-    const uint64_t diff_low = key_low ^ load_ordered(other + 1);
-    const uint64_t diff_high = key_high ^ load_ordered(other + 7);
-    if ((diff_low | diff_high) == 0) {
-      // All 15 bytes agree: r takes the older position's place.
-      f.match_length = MAX_MATCH;
-      f.match_position = static_cast<uint16_t>(((r - p) & WINDOW_MASK) - 1);
-      replace_node(f, p, r);
-      return;
+  if (p != NO_NODE) {
+    uint64_t p_low = load_ordered(window + p + 1);
+    uint64_t p_high = load_ordered(window + p + 7);
+    uint16_t p_left = f.tree_left[p];
+    uint16_t p_right = f.tree_right[p];
+    // Paths run to hundreds of nodes on sorted or repetitive data. Both
+    // children are fetched before the direction is known, so each step
+    // waits on arithmetic rather than on loads, and the direction, length
+    // and tie decisions are selections, not branches that would mispredict.
+    for (;;) {
+      const uint64_t l_low = load_ordered(window + p_left + 1);
+      const uint64_t l_high = load_ordered(window + p_left + 7);
+      const uint64_t r_low = load_ordered(window + p_right + 1);
+      const uint64_t r_high = load_ordered(window + p_right + 7);
+      const uint16_t l_left = f.tree_left[p_left];
+      const uint16_t l_right = f.tree_right[p_left];
+      const uint16_t r_left = f.tree_left[p_right];
+      const uint16_t r_right = f.tree_right[p_right];
+
+      const uint64_t diff_low = key_low ^ p_low;
+      const uint64_t diff_high = key_high ^ p_high;
+      if ((diff_low | diff_high) == 0) {
+        // All 15 bytes agree: r takes the older position's place.
+        f.match_length = MAX_MATCH;
+        f.match_position = static_cast<uint16_t>(((r - p) & WINDOW_MASK) - 1);
+        replace_node(f, p, r);
+        return;
+      }
+      // The first difference lies in bytes 1 to 8 when there is one there,
+      // else in bytes 7 to 14 (7 and 8 are in both words).
+      const bool in_low = diff_low != 0;
+      greater = in_low ? key_low > p_low : key_high > p_high;
+      const uint64_t diff = in_low ? diff_low : diff_high;
+      const auto zeros = static_cast<unsigned>(__builtin_clzll(diff));
+      const unsigned k = 1 + ((zeros + (in_low ? 0 : 48)) >> 3);
+      const uint32_t score = (k << 12) | ((p - r) & WINDOW_MASK);
+      best = score > best ? score : best;
+      owner = p;
+      p = greater ? p_right : p_left;
+      if (p == NO_NODE) break;
+      p_low = greater ? r_low : l_low;
+      p_high = greater ? r_high : l_high;
+      p_left = greater ? r_left : l_left;
+      p_right = greater ? r_right : l_right;
     }
-    // The first difference: in bytes 1 to 8 when there is one, else in
-    // bytes 7 to 14 (bytes 7 and 8 lie in both words). Never zero here.
-    const bool in_low = diff_low != 0;
-    const uint64_t diff = in_low ? diff_low : diff_high;
-    const uint64_t key_word = in_low ? key_low : key_high;
-    const auto zeros = static_cast<unsigned>(__builtin_clzll(diff));
-    // The key is the greater string when it holds the 1 of the first
-    // differing bit.
-    greater = (key_word << zeros) >> 63;
-    const unsigned k = 1 + ((zeros + (in_low ? 0 : 48)) >> 3);
-    const uint32_t score = (k << 12) | ((p - r) & WINDOW_MASK);
-    best = score > best ? score : best;
-    owner = p;
-    p = greater != 0 ? right : left;
   }
-  if (greater != 0) {
+  if (greater) {
     f.tree_right[owner] = r;
   } else {
     f.tree_left[owner] = r;
