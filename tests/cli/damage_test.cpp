@@ -49,13 +49,16 @@ TEST_P(Damage, EveryCutGivesAPrefixAndSaysItIsTruncated) {
 }
 
 TEST_P(Damage, ABitFlipNeverCrashesNorWritesPastTheStatedLength) {
-  // Every bit of the first 64 bytes of the bit stream, where the code is
-  // still close to its start, then one bit of every seventh byte.
+  // Every bit of the first 32 bytes of the bit stream, where the code is
+  // still close to its start, then one bit of every fifth byte, the last
+  // byte included.
   std::vector<std::pair<size_t, int>> flips;
-  for (size_t at = 5; at < std::min<size_t>(stream_.size(), 5 + 64); ++at) {
+  const size_t dense_end = std::min<size_t>(stream_.size(), 5 + 32);
+  for (size_t at = 5; at < dense_end; ++at) {
     for (int bit = 0; bit < 8; ++bit) flips.emplace_back(at, bit);
   }
-  for (size_t at = 5 + 64; at < stream_.size(); at += 7) flips.emplace_back(at, at % 8);
+  for (size_t at = dense_end; at < stream_.size(); at += 5) flips.emplace_back(at, at % 8);
+  if (stream_.size() > dense_end) flips.emplace_back(stream_.size() - 1, 0);
 
   const std::string truncated = "\nError: damaged is truncated.\n";
   const std::string damaged = "\nError: damaged is damaged.\n";

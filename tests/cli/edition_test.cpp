@@ -264,8 +264,6 @@ TEST_F(Fifo, TheHostEditionReadsItThroughThenOpensItAgain) {
   Child child = start({HOST.path, "e", "fifo", "out"}, dir_.path());
   ASSERT_TRUE(send(text, true));
   if (!wait_until_reopening(child.pid)) {
-    ::kill(child.pid, SIGKILL);
-    finish(child);
     GTEST_SKIP() << "cannot tell when the program opens the FIFO again";
   }
   ASSERT_TRUE(send(text, false));
@@ -280,8 +278,6 @@ TEST_F(Fifo, TheHostEditionReportsASecondPassThatDiffersInLength) {
   Child child = start({HOST.path, "e", "fifo", "out"}, dir_.path());
   ASSERT_TRUE(send("first pass, longer", true));
   if (!wait_until_reopening(child.pid)) {
-    ::kill(child.pid, SIGKILL);
-    finish(child);
     GTEST_SKIP() << "cannot tell when the program opens the FIFO again";
   }
   ASSERT_TRUE(send("second", false));

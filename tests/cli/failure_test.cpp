@@ -136,8 +136,11 @@ TEST_P(Failures, TheSameFileAsInputAndOutputIsRefused) {
   }
 }
 
-TEST_P(Failures, ANegativeLengthIsRefusedBeforeAnythingIsWritten) {
-  if (edition().length_word == nullptr) GTEST_SKIP() << "the binary edition ignores the number";
+// The editions that take a line or record length; the binary edition
+// ignores the number (see BinaryEdition.IgnoresTheFourthArgumentWhenRestoring).
+class LengthArgument : public Failures {};
+
+TEST_P(LengthArgument, ANegativeLengthIsRefusedBeforeAnythingIsWritten) {
   write("in", "AB\r\nC\r\n");
   ASSERT_TRUE(exited_with(run(BINARY, {"e", "in", "stream"}), 0));
   write("existing", "kept");
@@ -196,6 +199,8 @@ TEST_P(Failures, AnInputShorterThanItsMeasuredLengthIsReported) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Editions, Failures, ::testing::ValuesIn(EDITIONS),
+                         [](const auto& info) { return std::string(info.param->name); });
+INSTANTIATE_TEST_SUITE_P(Editions, LengthArgument, ::testing::Values(&PC, &HOST),
                          [](const auto& info) { return std::string(info.param->name); });
 
 }  // namespace

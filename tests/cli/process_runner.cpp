@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <poll.h>
+#include <utility>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,26 @@ bool drain(int fd, std::string& into) {
 }
 
 }  // namespace
+
+Child::Child(Child&& other) noexcept
+    : pid(other.pid),
+      stdin_fd(other.stdin_fd),
+      stdout_fd(other.stdout_fd),
+      stderr_fd(other.stderr_fd),
+      stdin_data(std::move(other.stdin_data)) {
+  other.pid = -1;
+  other.stdin_fd = other.stdout_fd = other.stderr_fd = -1;
+}
+
+Child::~Child() {
+  if (pid > 0) {
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+  }
+  close_fd(stdin_fd);
+  close_fd(stdout_fd);
+  close_fd(stderr_fd);
+}
 
 Child start(const std::vector<std::string>& argv, const std::string& directory,
             const std::optional<std::string>& input) {

@@ -22,13 +22,21 @@ struct Outcome {
 
 inline constexpr std::chrono::seconds DEFAULT_DEADLINE{20};
 
-// A program that has been started and not yet waited for.
+// A program that has been started and not yet waited for. One that is
+// never waited for (a test that stopped early) is killed when this goes.
 struct Child {
   pid_t pid = -1;
   int stdin_fd = -1;
   int stdout_fd = -1;
   int stderr_fd = -1;
   std::string stdin_data;
+
+  Child() = default;
+  Child(Child&& other) noexcept;
+  Child(const Child&) = delete;
+  Child& operator=(const Child&) = delete;
+  Child& operator=(Child&&) = delete;
+  ~Child();
 };
 
 // `argv[0]` is the program's path. Standard input is `input` when given,
