@@ -34,6 +34,7 @@ TEST_P(Damage, EveryCutGivesAPrefixAndSaysItIsTruncated) {
     const Outcome outcome = restore_damaged(stream_.substr(0, size));
     ASSERT_TRUE(exited_with(outcome, 1));
     ASSERT_EQ(outcome.err, message);
+    ASSERT_EQ(outcome.out.find("Restored"), std::string::npos) << "claims success";
     const std::string restored = read("out");
     ASSERT_LT(restored.size(), original_.size());
     ASSERT_TRUE(original_.compare(0, restored.size(), restored) == 0)

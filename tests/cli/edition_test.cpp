@@ -206,33 +206,50 @@ class Fifo : public CliTest {
   void SetUp() override { ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0); }
 
   // Opens the FIFO's writing end once the program has its reading end
-  // open (or is opening it) and sends `data`; with `until_read`, keeps the
-  // writing end open until the program has taken every byte, so that the
-  // program is known to be past its open. False when that fails.
-  bool send(const std::string& data, bool until_read) {
-    int fd = -1;
-    for (int tries = 0; tries < 20000 && fd < 0; ++tries) {
-      fd = ::open(at("fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd < 0 && errno != ENXIO) break;
-      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // open (or is opening it); -1 when the program never opens it.
+  int open_writer() {
+    for (int tries = 0; tries < 20000; ++tries) {
+      const int fd = ::open(at("fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fd >= 0) {
+        ::fcntl(fd, F_SETFL, 0);
+        return fd;
+      }
+      if (errno != ENXIO) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    if (fd < 0) return false;
-    ::fcntl(fd, F_SETFL, 0);
+    return -1;
+  }
+
+  static bool write_all(int fd, const std::string& data) {
     size_t sent = 0;
     while (sent < data.size()) {
       const ssize_t put = ::write(fd, data.data() + sent, data.size() - sent);
-      if (put <= 0) break;
+      if (put <= 0) return false;
       sent += static_cast<size_t>(put);
     }
-    bool taken = !until_read;
-    for (int tries = 0; tries < 20000 && !taken; ++tries) {
+    return true;
+  }
+
+  // Waits until the program has taken every byte written so far, and so
+  // is known to be past its open and reading.
+  static bool wait_until_read(int fd) {
+    for (int tries = 0; tries < 20000; ++tries) {
       int unread = 0;
-      if (::ioctl(fd, FIONREAD, &unread) != 0) break;
-      taken = unread == 0;
-      if (!taken) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (::ioctl(fd, FIONREAD, &unread) != 0) return false;
+      if (unread == 0) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    return false;
+  }
+
+  // Sends `data` as one writer; with `until_read`, keeps the writing end
+  // open until the program has read it all.
+  bool send(const std::string& data, bool until_read) {
+    const int fd = open_writer();
+    if (fd < 0) return false;
+    const bool sent = write_all(fd, data) && (!until_read || wait_until_read(fd));
     ::close(fd);
-    return sent == data.size() && taken;
+    return sent;
   }
 
   // Waits until `pid` blocks opening a FIFO that has no writer.
@@ -284,6 +301,23 @@ TEST_F(Fifo, TheHostEditionReportsASecondPassThatDiffersInLength) {
   const Outcome outcome = finish(child);
   EXPECT_TRUE(exited_with(outcome, 1));
   EXPECT_EQ(outcome.err, "\nError: fifo changed size while it was compressed.\n");
+}
+
+TEST_F(Fifo, TheHostEditionSaysSoWhenItCannotOpenTheInputAgain) {
+  Child child = start({HOST.path, "e", "fifo", "out"}, dir_.path());
+  const int fd = open_writer();
+  ASSERT_GE(fd, 0);
+  const bool read_through = write_all(fd, "counted, never compressed") && wait_until_read(fd);
+  // The name goes while the program still reads through the open FIFO.
+  ::unlink(at("fifo").c_str());
+  ::close(fd);
+  ASSERT_TRUE(read_through);
+  const Outcome outcome = finish(child);
+  EXPECT_TRUE(exited_with(outcome, 1));
+  EXPECT_EQ(outcome.out, banner(HOST) + "Cannot re-open fifo\n");
+  EXPECT_EQ(outcome.err, "");
+  // The output is opened only once the input has been measured.
+  EXPECT_FALSE(exists("out"));
 }
 
 }  // namespace

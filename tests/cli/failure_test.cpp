@@ -24,6 +24,7 @@ TEST_P(Failures, AFullDiskEndsCompressingWithCantWrite) {
     const Outcome outcome = run(edition(), {"e", "in", "/dev/full"});
     EXPECT_TRUE(exited_with(outcome, 1));
     EXPECT_EQ(outcome.err, "\nCan't write.\n");
+    EXPECT_EQ(outcome.out.find("Out:"), std::string::npos) << "claims success";
     EXPECT_EQ(outcome.out.substr(0, banner(edition()).size()), banner(edition()));
   }
 }
@@ -36,6 +37,7 @@ TEST_P(Failures, AFullDiskEndsRestoringWithCantWrite) {
     const Outcome outcome = run(edition(), {"d", "stream", "/dev/full"});
     EXPECT_TRUE(exited_with(outcome, 1));
     EXPECT_EQ(outcome.err, "\nCan't write.\n");
+    EXPECT_EQ(outcome.out.find("Restored"), std::string::npos) << "claims success";
   }
   // The host edition's records: the padding is written too.
   write("pc", "A\r\n");
@@ -87,13 +89,15 @@ TEST_P(Failures, AHeaderCutShortIsTruncatedAndRestoresNothing) {
 
 TEST_P(Failures, ABitStreamCutShortRestoresWhatItDetermines) {
   // The first three bytes of the bit stream of "abracadabra abracadabra"
-  // hold the codes of a, b and r and part of the next one.
+  // hold the codes of a, b and r and part of the next one. The host
+  // edition does not pad the last record of a stream that is cut.
   write("cut", bytes({0x1F, 0x00, 0x00, 0x00, 0x17, 0x47, 0x48, 0x58}));
-  const Outcome outcome = run(edition(), {"d", "cut", "out"});
+  const Outcome outcome = run(edition(), {"d", "cut", "out", "80"});
   EXPECT_TRUE(exited_with(outcome, 1));
   EXPECT_EQ(outcome.err, "\nError: cut is truncated.\n");
   const std::string restored = read("out");
   EXPECT_EQ(restored, &edition() == &HOST ? bytes({0x81, 0x82, 0x99}) : "abr");
+  EXPECT_EQ(outcome.out.find("Restored"), std::string::npos) << "claims success";
 }
 
 TEST_P(Failures, AMatchPastTheStatedLengthIsDamage) {
