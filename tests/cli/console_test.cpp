@@ -1,6 +1,6 @@
 // What each edition prints, byte for byte, and the exit statuses of the
 // command-line errors.
-#include <filesystem>
+#include <cstdio>
 #include <sys/stat.h>
 
 #include "cli_support.h"
@@ -11,7 +11,6 @@ namespace {
 class Console : public CliTest, public ::testing::WithParamInterface<const Edition*> {
  protected:
   const Edition& edition() const { return *GetParam(); }
-  bool directory_is_empty() const { return std::filesystem::is_empty(dir_.path()); }
 };
 
 std::string edition_name(const ::testing::TestParamInfo<const Edition*>& info) {

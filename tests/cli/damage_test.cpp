@@ -2,6 +2,9 @@
 // stream short, and single-bit flips. Whatever the damage, the program ends
 // by itself with status 0 or 1 and never writes more than the header states;
 // a cut stream gives back a prefix of the original and says it is truncated.
+#include <algorithm>
+#include <cctype>
+
 #include "cli_support.h"
 
 namespace quarn::cli_test {

@@ -1,6 +1,7 @@
 // How the editions meet: a stream written by any of them restores with any
 // other, converted as its type byte says; the PC text edition's lines, the
 // host edition's records, and the host edition's measuring by reading.
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/ioctl.h>

@@ -1,6 +1,7 @@
 // Runs that must fail, and how: the message, the exit status, and what is
 // left of the files. Nothing a failed run touches may lose a user's data.
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,7 @@
 // The streams the programs write, bit for bit, and round trips through the
 // programs for awkward inputs and for the corpus.
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 
 #include "cli_support.h"
@@ -51,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(Editions, Streams, ::testing::ValuesIn(EDITIONS),
 // Inputs whose bytes every edition keeps as they are: through the binary
 // edition, and from the PC text edition (type 0x1F) to the binary edition.
 struct RoundTripCase {
-  const char* label;
+  std::string label;
   std::string text;
 };
 
@@ -64,7 +65,7 @@ std::string all_byte_values() {
 std::vector<RoundTripCase> round_trip_cases() {
   std::string falling = all_byte_values();
   std::reverse(falling.begin(), falling.end());
-  return {
+  std::vector<RoundTripCase> cases = {
       {"empty", ""},
       {"one_zero_byte", std::string(1, '\0')},
       {"one_byte_FF", "\xFF"},
@@ -75,6 +76,11 @@ std::vector<RoundTripCase> round_trip_cases() {
       {"noise", noise(20000, 3)},
       {"past_the_window", repeat(noise(5000, 4), 3)},
   };
+  // The sizes where the look-ahead and the window fill up or wrap.
+  for (const size_t size : {2, 3, 14, 15, 16, 4095, 4096, 4097}) {
+    cases.push_back({"size_" + std::to_string(size), noise(size, static_cast<uint32_t>(size))});
+  }
+  return cases;
 }
 
 class RoundTrip : public CliTest, public ::testing::WithParamInterface<RoundTripCase> {
@@ -97,7 +103,7 @@ TEST_P(RoundTrip, FromThePcTextEdition) { expect_round_trip(PC, GetParam().text)
 TEST_P(RoundTrip, FromTheHostEdition) { expect_round_trip(HOST, GetParam().text); }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, RoundTrip, ::testing::ValuesIn(round_trip_cases()),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& info) { return info.param.label; });
 
 // The corpus files up to this size: the text and binary classics. The
 // multi-megabyte files are left to the benchmarks, to keep this suite fast
