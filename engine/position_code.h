@@ -79,7 +79,7 @@ inline uint16_t decode_position(BitReader& r) {
   const auto leading = static_cast<unsigned>(r.in_bits >> 56);
   const uint16_t u = position_decode_high[leading];
   const uint32_t bits = take_bits(r, static_cast<uint8_t>(position_decode_length[leading] + 6));
-  return static_cast<uint16_t>((u << 6) | (bits & 0x3F));
+  return static_cast<uint16_t>((uint32_t{u} << 6) | (bits & 0x3F));
 }
 
 }  // namespace quarn::engine

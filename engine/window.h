@@ -22,9 +22,12 @@ inline constexpr uint8_t WINDOW_FILL = 0x20;
 inline constexpr size_t WINDOW_SPARE = 8;
 using Window = std::array<uint8_t, WINDOW_SIZE + MAX_MATCH - 1 + WINDOW_SPARE>;
 
-// Positions 0 to WINDOW_START - 1 become spaces; the rest keep their bytes.
+// Positions 0 to WINDOW_START - 1 become spaces and the rest zero, the
+// picture both sides start a stream from. The zeros matter: the look-ahead
+// of a short text, and a match that reaches back a whole window, see them.
 inline void window_preset(Window& window) {
   for (uint16_t i = 0; i < WINDOW_START; ++i) window[i] = WINDOW_FILL;
+  for (size_t i = WINDOW_START; i < window.size(); ++i) window[i] = 0;
 }
 
 }  // namespace quarn::engine

@@ -141,7 +141,7 @@ TEST(Golden, StreamsKeepTheirExactBits) {
     }
   }
   EXPECT_GT(inputs, 3000u);
-  EXPECT_EQ(hash, 0xB8342517F8D315B8ull) << std::hex << "hash 0x" << hash;
+  EXPECT_EQ(hash, 0x6BCB4D9A482E21B3ull) << std::hex << "hash 0x" << hash;
 }
 
 }  // namespace
