@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
+#include <string>
 
 #include "frontend/arguments.h"
 
@@ -14,6 +16,8 @@ struct CountCase {
   uint32_t value;
   bool negative;
 };
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.text)); }
 
 class ParseCount : public testing::TestWithParam<CountCase> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ struct WriteCase {
   std::vector<Code> codes;
   std::vector<uint8_t> stream;  // after flush_bits
 };
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
 
 class WriteBits : public testing::TestWithParam<WriteCase> {};
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <memory>
 #include <span>
 #include <string>
@@ -145,6 +146,8 @@ struct KnownStream {
   std::string text;
   std::vector<uint8_t> stream;  // as the PC text edition writes it (type 0x1F)
 };
+
+inline void PrintTo(const KnownStream& c, std::ostream* os) { *os << c.name; }
 
 inline std::vector<KnownStream> known_streams() {
   return {

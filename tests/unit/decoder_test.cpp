@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,8 @@ struct CutCase {
   std::vector<uint8_t> stream;
   std::string restored;
 };
+
+void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
 
 class DecoderCutStream : public testing::TestWithParam<CutCase> {};
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,8 @@ struct StepsCase {
   std::vector<uint16_t> symbols;  // positions not compared
 };
 
+void PrintTo(const StepsCase& c, std::ostream* os) { *os << c.name; }
+
 class EncoderSteps : public testing::TestWithParam<StepsCase> {};
 
 TEST_P(EncoderSteps, SendsTheseSymbols) {
@@ -128,6 +131,8 @@ struct SizeCase {
   size_t actual;      // bytes the input holds
   uint32_t measured;  // length written into the header
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 class EncoderSizeChanged : public testing::TestWithParam<SizeCase> {};
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -99,6 +100,8 @@ struct AgreementCase {
   uint16_t match_length;
 };
 
+void PrintTo(const AgreementCase& c, std::ostream* os) { *os << c.common; }
+
 class DictInsertAgreement : public testing::TestWithParam<AgreementCase> {};
 
 TEST_P(DictInsertAgreement, ReportsOnlyThreeBytesOrMore) {
@@ -170,6 +173,8 @@ struct TieCase {
   uint16_t match_position;
 };
 
+void PrintTo(const TieCase& c, std::ostream* os) { *os << c.name; }
+
 class DictInsertTie : public testing::TestWithParam<TieCase> {};
 
 TEST_P(DictInsertTie, LongestThenNearest) {
@@ -212,6 +217,8 @@ struct DeleteCase {
   std::string_view before;
   std::string_view after;
 };
+
+void PrintTo(const DeleteCase& c, std::ostream* os) { *os << c.name; }
 
 class DictDelete : public testing::TestWithParam<DeleteCase> {};
 

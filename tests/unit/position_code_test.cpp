@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,8 @@ struct WrittenCase {
   uint16_t position;
   const char* bits;
 };
+
+void PrintTo(const WrittenCase& c, std::ostream* os) { *os << c.position; }
 
 class EncodePosition : public testing::TestWithParam<WrittenCase> {};
 

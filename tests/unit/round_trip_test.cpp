@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <ostream>
 #include <cctype>
 #include <filesystem>
 #include <initializer_list>
@@ -40,6 +41,8 @@ struct SizeCase {
   Kind kind;
   size_t size;
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << static_cast<int>(c.kind) << "/" << c.size; }
 
 std::vector<uint8_t> make(Kind kind, size_t size) {
   Generator g;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,6 +62,8 @@ struct PcTextCase {
   Bytes output;
 };
 
+void PrintTo(const PcTextCase& c, std::ostream* os) { *os << c.name; }
+
 class PcTextSink : public testing::TestWithParam<PcTextCase> {};
 
 TEST_P(PcTextSink, Writes) {
@@ -113,6 +116,8 @@ struct RecordCase {
   std::string_view text;
   Bytes output;
 };
+
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.name; }
 
 class RecordSink : public testing::TestWithParam<RecordCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "codec/stream_header.h"
@@ -26,6 +27,8 @@ struct ReadCase {
   uint8_t stream_type;
   uint32_t text_size;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class ReadHeader : public testing::TestWithParam<ReadCase> {};
 
