@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake --preset release >/dev/null
-cmake --build --preset release
+cmake --build --preset release --target quarn quarnbin quarnhost
 bin=build/release/frontend
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
