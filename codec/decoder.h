@@ -33,9 +33,9 @@ struct Decoder {
 
 enum class ExpandStatus {
   ok,
-  truncated,     // the bit stream ends before the stated length is restored
-  read_failed,   // the input failed before the stated length was restored
-  damaged,       // a match runs past the stated length
+  truncated,    // the bit stream ends before the stated length is restored
+  read_failed,  // the input failed before the stated length was restored
+  damaged,      // a match runs past the stated length
   write_failed,
 };
 

@@ -70,7 +70,8 @@ CompressResult encode_text(Encoder& encoder, ByteInput& in, ByteOutput& out, uin
       f.match_length = 1;
       encode_symbol(encoder.model, writer, f.window[current_position]);
     } else {
-      encode_symbol(encoder.model, writer, static_cast<uint16_t>(f.match_length + MATCH_SYMBOL_OFFSET));
+      encode_symbol(encoder.model, writer,
+                    static_cast<uint16_t>(f.match_length + MATCH_SYMBOL_OFFSET));
       encode_position(writer, f.match_position);
     }
     const uint16_t step_length = f.match_length;

@@ -14,8 +14,8 @@ inline constexpr uint32_t COMPRESS_PROGRESS_DIVISOR = 39;
 inline constexpr uint32_t EXPAND_PROGRESS_DIVISOR = 40;
 
 struct Progress {
-  uint32_t progress_mark = 0;  // count that the next block waits for
-  uint32_t progress_step = 0;  // growth of the mark per block: length / divisor
+  uint32_t progress_mark = 0;                   // count that the next block waits for
+  uint32_t progress_step = 0;                   // growth of the mark per block: length / divisor
   void (*show_block)(void* context) = nullptr;  // null: no bar at all
   void* context = nullptr;
 };

@@ -11,8 +11,8 @@
 
 namespace quarn::codec {
 
-inline constexpr uint8_t STREAM_TYPE_HOST = 0x1E;  // host (EBCDIC) data, or binary
-inline constexpr uint8_t STREAM_TYPE_PC = 0x1F;    // PC (ASCII) text
+inline constexpr uint8_t STREAM_TYPE_HOST = 0x1E;       // host (EBCDIC) data, or binary
+inline constexpr uint8_t STREAM_TYPE_PC = 0x1F;         // PC (ASCII) text
 inline constexpr uint64_t MAX_TEXT_SIZE = 0xFFFFFFFFu;  // the most the length field holds
 inline constexpr int HEADER_SIZE = 5;
 

@@ -22,9 +22,9 @@ namespace quarn::engine {
 
 struct BitWriter {
   ByteOutput* output = nullptr;
-  uint64_t out_bits = 0;       // pending bits, left-aligned from bit 63; zero below them
-  uint8_t out_bit_count = 0;   // pending bits, 0 to 31 between calls
-  uint32_t code_size = 0;      // bit-stream bytes written, the last partial one included
+  uint64_t out_bits = 0;      // pending bits, left-aligned from bit 63; zero below them
+  uint8_t out_bit_count = 0;  // pending bits, 0 to 31 between calls
+  uint32_t code_size = 0;     // bit-stream bytes written, the last partial one included
 };
 
 struct BitReader {
@@ -33,8 +33,8 @@ struct BitReader {
   // zeros or the stream's own next bits (a refill may load a few bits ahead;
   // loading them again later ORs in the same values).
   uint64_t in_bits = 0;
-  uint8_t in_bit_count = 0;    // valid bits in hand, 0 to 64
-  uint64_t phantom_bits = 0;   // zero bits loaded from beyond the end of the input
+  uint8_t in_bit_count = 0;   // valid bits in hand, 0 to 64
+  uint64_t phantom_bits = 0;  // zero bits loaded from beyond the end of the input
 };
 
 // Longest code a symbol and its position can take together: 21 + 14 bits.

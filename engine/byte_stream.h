@@ -24,24 +24,24 @@ namespace quarn::engine {
 inline constexpr size_t STREAM_BUFFER_SIZE = 1 << 14;
 
 struct ByteInput {
-  const uint8_t* next = nullptr;  // next byte to hand out
-  const uint8_t* end = nullptr;   // one past the last byte in hand
-  int fd = -1;                    // descriptor refilled from; -1 for memory input
+  const uint8_t* next = nullptr;    // next byte to hand out
+  const uint8_t* end = nullptr;     // one past the last byte in hand
+  int fd = -1;                      // descriptor refilled from; -1 for memory input
   std::span<const uint8_t> memory;  // the whole input, for memory input
-  uint64_t loaded = 0;            // bytes brought into hand so far, since the last rewind
-  bool at_end = false;            // no byte is left
-  bool error = false;             // a read failed; the input ends there
-  std::vector<uint8_t> buffer;    // refill buffer for descriptor input
+  uint64_t loaded = 0;              // bytes brought into hand so far, since the last rewind
+  bool at_end = false;              // no byte is left
+  bool error = false;               // a read failed; the input ends there
+  std::vector<uint8_t> buffer;      // refill buffer for descriptor input
 };
 
 struct ByteOutput {
-  uint8_t* next = nullptr;  // where the next byte goes
-  uint8_t* end = nullptr;   // end of the buffer
-  int fd = -1;              // descriptor flushed to; -1 for memory output
+  uint8_t* next = nullptr;                 // where the next byte goes
+  uint8_t* end = nullptr;                  // end of the buffer
+  int fd = -1;                             // descriptor flushed to; -1 for memory output
   std::vector<uint8_t>* memory = nullptr;  // memory output collects here
-  size_t memory_limit = 0;  // memory output fails beyond this many bytes
-  uint64_t flushed = 0;     // bytes handed on so far
-  bool error = false;       // a write failed; later bytes are dropped
+  size_t memory_limit = 0;                 // memory output fails beyond this many bytes
+  uint64_t flushed = 0;                    // bytes handed on so far
+  bool error = false;                      // a write failed; later bytes are dropped
   std::vector<uint8_t> buffer;
 };
 

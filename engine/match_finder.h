@@ -20,13 +20,13 @@ namespace quarn::engine {
 inline constexpr uint16_t TREE_HEAD_BASE = WINDOW_SIZE + 1;  // head of tree b is TREE_HEAD_BASE + b
 
 struct MatchFinder {
-  Window window{};                          // the text; bytes 4096.. repeat 0..13
-  uint16_t tree_left[WINDOW_SIZE + 1];      // left child of each position, or NO_NODE
-  uint16_t tree_right[WINDOW_SIZE + 257];   // right child; 4097..4352 are the tree heads
-  uint16_t tree_parent[WINDOW_SIZE + 1];    // parent position or head; NO_NODE when in no tree;
-                                            // entry NO_NODE is scratch for unlinking
-  uint16_t match_length = 0;                // longest agreement of the last insertion: 0 or 3..15
-  uint16_t match_position = 0;              // its distance back less one, 0..4095
+  Window window{};                         // the text; bytes 4096.. repeat 0..13
+  uint16_t tree_left[WINDOW_SIZE + 1];     // left child of each position, or NO_NODE
+  uint16_t tree_right[WINDOW_SIZE + 257];  // right child; 4097..4352 are the tree heads
+  uint16_t tree_parent[WINDOW_SIZE + 1];   // parent position or head; NO_NODE when in no tree;
+                                           // entry NO_NODE is scratch for unlinking
+  uint16_t match_length = 0;               // longest agreement of the last insertion: 0 or 3..15
+  uint16_t match_position = 0;             // its distance back less one, 0..4095
 };
 
 // Empties all trees.

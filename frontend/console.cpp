@@ -1,11 +1,12 @@
 #include "frontend/console.h"
 
+#include <langinfo.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <langinfo.h>
-#include <unistd.h>
 
 namespace quarn::frontend {
 

@@ -16,7 +16,7 @@ namespace quarn::frontend {
 
 enum class MeasureStatus {
   ok,
-  unmeasurable,   // no length can be learnt without reading (a pipe, say)
+  unmeasurable,  // no length can be learnt without reading (a pipe, say)
   read_failed,
   too_large,      // the length field cannot hold it
   reopen_failed,  // the message is already out
@@ -37,13 +37,13 @@ using RestoreFn = codec::ExpandResult (*)(codec::Decoder& decoder, engine::ByteI
 struct Edition {
   const char* banner;
   const char* usage;
-  const char* rejection;           // printf format; %s: the input's name
-  uint8_t stream_type;             // written when compressing
-  bool shows_progress;             // the scale and its blocks
-  const char* compressed_line;     // after compressing; %lu: bit-stream bytes
-  const char* restore_length_line; // before restoring; %lu: the stated length
-  const char* restored_line;       // after restoring
-  const char* fourth_argument;     // what the number means, or null: ignored
+  const char* rejection;            // printf format; %s: the input's name
+  uint8_t stream_type;              // written when compressing
+  bool shows_progress;              // the scale and its blocks
+  const char* compressed_line;      // after compressing; %lu: bit-stream bytes
+  const char* restore_length_line;  // before restoring; %lu: the stated length
+  const char* restored_line;        // after restoring
+  const char* fourth_argument;      // what the number means, or null: ignored
   MeasureFn measure_input;
   RestoreFn restore;
 };
