@@ -37,8 +37,6 @@ struct BitReader {
   uint64_t phantom_bits = 0;  // zero bits loaded from beyond the end of the input
 };
 
-// Longest code a symbol and its position can take together: 21 + 14 bits.
-inline constexpr uint8_t MAX_STEP_BITS = 35;
 // A refill leaves at least this many bits in hand.
 inline constexpr uint8_t BIT_FILL = 57;
 

@@ -57,19 +57,6 @@ std::optional<uint64_t> input_size(ByteInput& in) {
   return static_cast<uint64_t>(size);
 }
 
-bool input_rewind(ByteInput& in) {
-  if (in.fd >= 0) {
-    if (::lseek(in.fd, 0, SEEK_SET) < 0) return false;
-    in.next = in.end = in.buffer.data();
-  } else {
-    in.next = in.end = in.memory.data();
-  }
-  in.loaded = 0;
-  in.at_end = false;
-  in.error = false;
-  return true;
-}
-
 void output_to_fd(ByteOutput& out, int fd) {
   out = ByteOutput{};
   out.fd = fd;

@@ -52,8 +52,6 @@ bool input_refill(ByteInput& in);
 // Size of the whole input, found by seeking (no bytes are read); nullopt
 // when the input cannot seek.
 std::optional<uint64_t> input_size(ByteInput& in);
-// Back to the first byte; false when the input cannot seek.
-bool input_rewind(ByteInput& in);
 
 // The next byte 0 to 255, or -1 at the end of the input (or after an error).
 inline int get_byte(ByteInput& in) {
@@ -106,9 +104,5 @@ inline void put_short(ByteOutput& out, const uint8_t* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i) put_byte(out, bytes[i]);
 }
 
-// Bytes accepted so far, buffered or not.
-inline uint64_t output_count(const ByteOutput& out) {
-  return out.flushed + static_cast<uint64_t>(out.next - out.buffer.data());
-}
 
 }  // namespace quarn::engine
