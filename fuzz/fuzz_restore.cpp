@@ -27,10 +27,13 @@
 #include "frontend/edition.h"
 #include "frontend/record_sink.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_restore_run.h"
 
 namespace {
 
 using namespace quarn;
+using quarn::fuzz::restore;
+using quarn::fuzz::Restored;
 
 // Output beyond this counts as a failed write. It is more than the binary
 // edition can restore from `input_size` bytes (at best a 15-byte match per
@@ -46,40 +49,6 @@ uint32_t fourth_argument(uint8_t choice) {
   if (choice < 0xC0) return 65536u - 32u + (choice & 0x3Fu);  // 65504 to 65567
   if (choice < 0xF0) return (choice - 0xBFu) * 1000u;         // 1000 to 48000
   return 0xFFFFFFFFu - (choice & 0x0Fu);                     // the top of 32 bits
-}
-
-struct Restored {
-  codec::HeaderStatus header_status = codec::HeaderStatus::ok;
-  codec::StreamHeader header;
-  codec::ExpandResult result;
-  bool write_failed = false;  // the output went past output_limit
-  std::vector<uint8_t> output;
-};
-
-void count_block(void* context) { ++*static_cast<uint32_t*>(context); }
-
-Restored restore(const frontend::Edition& edition, std::span<const uint8_t> stream,
-                 uint32_t fourth) {
-  // A fresh (zeroed) decoder for every restore, as each run of a program has:
-  // a match may reach window positions that the text has not reached yet.
-  const auto decoder = std::make_unique<codec::Decoder>();
-  Restored r;
-  engine::ByteInput in;
-  engine::input_from_memory(in, stream);
-  r.header_status = codec::read_header(in, r.header);
-  if (r.header_status != codec::HeaderStatus::ok) return r;
-  engine::ByteOutput out;
-  engine::output_to_memory(out, r.output, output_limit(stream.size()));
-  uint32_t blocks = 0;
-  codec::Progress progress;
-  progress.show_block = count_block;
-  progress.context = &blocks;
-  r.result = edition.restore(*decoder, in, out, r.header, fourth, progress);
-  r.write_failed = !engine::output_flush(out);
-  // A failure seen while decoding stays failed; one that shows only when
-  // the last bytes go out (after any status) is the caller's to report.
-  if (r.result.status == codec::ExpandStatus::write_failed) FUZZ_CHECK(r.write_failed);
-  return r;
 }
 
 // What the decoding says, whatever the sink did with the bytes.
@@ -105,9 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint32_t fourth = fourth_argument(data[0]);
   const std::span<const uint8_t> stream(data + 1, size - 1);
 
-  const Restored binary = restore(frontend::binary_edition, stream, fourth);
-  const Restored pc = restore(frontend::pc_edition, stream, fourth);
-  const Restored host = restore(frontend::host_edition, stream, fourth);
+  const size_t limit = output_limit(stream.size());
+  const Restored binary = restore(frontend::binary_edition, stream, fourth, limit);
+  const Restored pc = restore(frontend::pc_edition, stream, fourth, limit);
+  const Restored host = restore(frontend::host_edition, stream, fourth, limit);
 
   // The header is read alike everywhere, and a rejected one restores nothing.
   FUZZ_CHECK(pc.header_status == binary.header_status);

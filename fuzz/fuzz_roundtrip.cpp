@@ -25,38 +25,17 @@
 #include "engine/byte_stream.h"
 #include "frontend/edition.h"
 #include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_restore_run.h"
 
 namespace {
 
 using namespace quarn;
-
-struct Restored {
-  codec::HeaderStatus header_status = codec::HeaderStatus::ok;
-  codec::ExpandResult result;
-  std::vector<uint8_t> output;
-};
-
-Restored restore(const frontend::Edition& edition, std::span<const uint8_t> stream,
-                 uint32_t fourth) {
-  // A fresh (zeroed) decoder for every restore, as each run of a program has:
-  // a match may reach window positions that the text has not reached yet.
-  const auto decoder = std::make_unique<codec::Decoder>();
-  Restored r;
-  engine::ByteInput in;
-  engine::input_from_memory(in, stream);
-  codec::StreamHeader header;
-  r.header_status = codec::read_header(in, header);
-  if (r.header_status != codec::HeaderStatus::ok) return r;
-  engine::ByteOutput out;
-  engine::output_to_memory(out, r.output);
-  codec::Progress progress;
-  r.result = edition.restore(*decoder, in, out, header, fourth, progress);
-  FUZZ_CHECK(engine::output_flush(out));
-  return r;
-}
+using quarn::fuzz::restore;
+using quarn::fuzz::Restored;
 
 void check_restores(const Restored& r, std::span<const uint8_t> text) {
   FUZZ_CHECK(r.header_status == codec::HeaderStatus::ok);
+  FUZZ_CHECK(!r.write_failed);
   FUZZ_CHECK(r.result.status == codec::ExpandStatus::ok);
   FUZZ_CHECK(r.result.restored_count == text.size());
   FUZZ_CHECK(std::equal(r.output.begin(), r.output.end(), text.begin(), text.end()));
@@ -112,6 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t cut = codec::HEADER_SIZE + (choices >> 1) * code_size / 128;
     const Restored r = restore(frontend::binary_edition, std::span(stream).first(cut), 0);
     FUZZ_CHECK(r.header_status == codec::HeaderStatus::ok);
+  FUZZ_CHECK(!r.write_failed);
     FUZZ_CHECK(r.result.status == codec::ExpandStatus::truncated);
     FUZZ_CHECK(r.result.restored_count < text.size());
     FUZZ_CHECK(r.output.size() == r.result.restored_count);

@@ -1,5 +1,7 @@
 #include "cli_support.h"
 
+#include <cctype>
+
 #include <cstdio>
 #include <map>
 
@@ -178,6 +180,13 @@ std::string CliTest::restore(const Edition& edition, const std::string& stream,
   }
   return failure << "\nstdout: " << ::testing::PrintToString(outcome.out)
                  << "\nstderr: " << ::testing::PrintToString(outcome.err);
+}
+
+std::string test_name(std::string text) {
+  for (char& c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return text;
 }
 
 }  // namespace quarn::cli_test

@@ -46,6 +46,9 @@ std::string compress_console(const Edition& edition, uint64_t in, uint64_t code,
 std::string restore_console(const Edition& edition, uint64_t length, int blocks);
 
 std::string bytes(std::initializer_list<int> values);
+// A parameter turned into a test name: every character but letters and
+// digits becomes '_'.
+std::string test_name(std::string text);
 std::string repeat(const std::string& piece, size_t times);
 // Bytes that look random but are the same on every run.
 std::string noise(size_t size, uint32_t seed);

@@ -87,13 +87,7 @@ TEST_P(Damage, ABitFlipNeverCrashesNorWritesPastTheStatedLength) {
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Damage,
                          ::testing::Values("dos_text.txt", "host_records.ebc", "mixed.bin"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           for (char& c : name) {
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           }
-                           return name;
-                         });
+                         [](const auto& info) { return test_name(info.param); });
 
 }  // namespace
 }  // namespace quarn::cli_test

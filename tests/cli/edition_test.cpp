@@ -76,12 +76,8 @@ TEST_P(Interoperation, RestoresAsTheTypeByteSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     Matrix, Interoperation, ::testing::ValuesIn(matrix_cases()), [](const auto& info) {
-      std::string name = std::string(info.param.compressor->name) + "_e_" +
-                         info.param.restorer->name + "_d_" + info.param.file;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
+      return test_name(std::string(info.param.compressor->name) + "_e_" +
+                       info.param.restorer->name + "_d_" + info.param.file);
     });
 
 class Editions : public CliTest {};

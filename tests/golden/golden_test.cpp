@@ -14,21 +14,13 @@
 #include "codec/encoder.h"
 #include "codec/stream_header.h"
 #include "frontend/binary_sink.h"
+#include "test_support.h"
 
 namespace {
 
 using namespace quarn;
 
-struct Generator {
-  uint64_t state;
-  uint64_t next() {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return state;
-  }
-  uint32_t below(uint32_t n) { return static_cast<uint32_t>(next() % n); }
-};
+using quarn::test::Generator;
 
 const char* const WORDS[] = {"the", "of", "and", "to", "in", "a", "is", "that", "for", "it",
                              "record", "host", "data", "file", "QUARN", "compress", "line",
