@@ -18,19 +18,20 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "quarn developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# The programs need the C library (and, when the C++ runtime is not linked
-# in, the C++ runtime) and nothing else. dpkg-shlibdeps (from dpkg-dev)
-# states them with their versions; without it, by name.
+# Linked statically, the programs need nothing else installed. Otherwise
+# they need the C library (and, when the C++ runtime is not linked in, the
+# C++ runtime): dpkg-shlibdeps (from dpkg-dev) states them with their
+# versions; without it, by name.
 find_program(QUARN_DPKG_SHLIBDEPS dpkg-shlibdeps)
 mark_as_advanced(QUARN_DPKG_SHLIBDEPS)
-if(QUARN_DPKG_SHLIBDEPS)
+if(QUARN_STATIC_RUNTIME AND QUARN_HAVE_STATIC_PIE)
+  # Nothing to state.
+elseif(QUARN_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+elseif(QUARN_STATIC_RUNTIME)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
 else()
-  if(QUARN_STATIC_RUNTIME)
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
-  else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
-  endif()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
 endif()
 
 include(CPack)
