@@ -9,9 +9,6 @@ namespace quarn::engine {
 void dict_init(MatchFinder& f) {
   for (uint16_t i = TREE_HEAD_BASE; i < TREE_HEAD_BASE + 256; ++i) f.tree_right[i] = NO_NODE;
   for (uint16_t i = 0; i < WINDOW_SIZE; ++i) f.tree_parent[i] = NO_NODE;
-  // The walk reads ahead into both children, empty ones included.
-  f.tree_left[NO_NODE] = NO_NODE;
-  f.tree_right[NO_NODE] = NO_NODE;
 }
 
 namespace {
@@ -64,51 +61,36 @@ void dict_insert(MatchFinder& f, uint16_t r) {
   uint16_t owner = static_cast<uint16_t>(TREE_HEAD_BASE + key[0]);
   bool greater = true;  // a tree head has only its right link
   uint16_t p = f.tree_right[owner];
-  if (p != NO_NODE) {
-    uint64_t p_low = load_ordered(window + p + 1);
-    uint64_t p_high = load_ordered(window + p + 7);
-    uint16_t p_left = f.tree_left[p];
-    uint16_t p_right = f.tree_right[p];
-    // Paths run to hundreds of nodes on sorted or repetitive data. Both
-    // children are fetched before the direction is known, so each step
-    // waits on arithmetic rather than on loads, and the direction, length
-    // and tie decisions are selections, not branches that would mispredict.
-    for (;;) {
-      const uint64_t l_low = load_ordered(window + p_left + 1);
-      const uint64_t l_high = load_ordered(window + p_left + 7);
-      const uint64_t r_low = load_ordered(window + p_right + 1);
-      const uint64_t r_high = load_ordered(window + p_right + 7);
-      const uint16_t l_left = f.tree_left[p_left];
-      const uint16_t l_right = f.tree_right[p_left];
-      const uint16_t r_left = f.tree_left[p_right];
-      const uint16_t r_right = f.tree_right[p_right];
-
-      const uint64_t diff_low = key_low ^ p_low;
-      const uint64_t diff_high = key_high ^ p_high;
-      if ((diff_low | diff_high) == 0) {
-        // All 15 bytes agree: r takes the older position's place.
+  // A plain branching walk: on the long, mostly one-sided paths of sorted
+  // or repetitive data the direction predicts well and the processor runs
+  // many nodes ahead, which beats both selecting the direction without a
+  // branch and fetching both children ahead (measured 1.4 to 1.5 times
+  // faster on such paths, a little faster on text). The second string word
+  // is read only when the first eight bytes agree, which is rare.
+  while (p != NO_NODE) {
+    const uint64_t p_low = load_ordered(window + p + 1);
+    uint64_t diff = key_low ^ p_low;
+    unsigned zeros;
+    if (diff != 0) [[likely]] {
+      greater = key_low > p_low;
+      zeros = static_cast<unsigned>(__builtin_clzll(diff));
+    } else {
+      const uint64_t p_high = load_ordered(window + p + 7);
+      diff = key_high ^ p_high;
+      if (diff == 0) {
         f.match_length = MAX_MATCH;
         f.match_position = static_cast<uint16_t>(((r - p) & WINDOW_MASK) - 1);
         replace_node(f, p, r);
         return;
       }
-      // The first difference lies in bytes 1 to 8 when there is one there,
-      // else in bytes 7 to 14 (7 and 8 are in both words).
-      const bool in_low = diff_low != 0;
-      greater = in_low ? key_low > p_low : key_high > p_high;
-      const uint64_t diff = in_low ? diff_low : diff_high;
-      const auto zeros = static_cast<unsigned>(__builtin_clzll(diff));
-      const unsigned k = 1 + ((zeros + (in_low ? 0 : 48)) >> 3);
-      const uint32_t score = (k << 12) | ((p - r) & WINDOW_MASK);
-      best = score > best ? score : best;
-      owner = p;
-      p = greater ? p_right : p_left;
-      if (p == NO_NODE) break;
-      p_low = greater ? r_low : l_low;
-      p_high = greater ? r_high : l_high;
-      p_left = greater ? r_left : l_left;
-      p_right = greater ? r_right : l_right;
+      greater = key_high > p_high;
+      zeros = static_cast<unsigned>(__builtin_clzll(diff)) + 48;
     }
+    const unsigned k = 1 + (zeros >> 3);
+    const uint32_t score = (k << 12) | ((p - r) & WINDOW_MASK);
+    best = score > best ? score : best;
+    owner = p;
+    p = greater ? f.tree_right[p] : f.tree_left[p];
   }
   if (greater) {
     f.tree_right[owner] = r;

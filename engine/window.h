@@ -17,10 +17,7 @@ inline constexpr uint16_t WINDOW_MASK = WINDOW_SIZE - 1;
 inline constexpr uint16_t WINDOW_START = WINDOW_SIZE - MAX_MATCH;  // 4081
 inline constexpr uint8_t WINDOW_FILL = 0x20;
 
-// Eight spare bytes at the end: the match finder reads a string of the
-// empty link NO_NODE (4096) ahead as eight-byte words, which reach byte 4110.
-inline constexpr size_t WINDOW_SPARE = 8;
-using Window = std::array<uint8_t, WINDOW_SIZE + MAX_MATCH - 1 + WINDOW_SPARE>;
+using Window = std::array<uint8_t, WINDOW_SIZE + MAX_MATCH - 1>;
 
 // Positions 0 to WINDOW_START - 1 become spaces and the rest zero, the
 // picture both sides start a stream from. The zeros matter: the look-ahead
