@@ -23,6 +23,17 @@ for p in "${programs[@]}"; do
   done
   "$work/prefix/bin/$p" --version >/dev/null || { echo "install: bin/$p does not run"; status=1; }
 done
+# Where the toolchain links static PIEs, the programs must need no shared
+# library: that is what keeps their start-up memory below a C tool's.
+if grep -q '^QUARN_HAVE_STATIC_PIE:INTERNAL=1' "$build/CMakeCache.txt"; then
+  for p in "${programs[@]}"; do
+    if readelf -d "$work/prefix/bin/$p" | grep -q NEEDED; then
+      echo "install: bin/$p needs shared libraries:"
+      readelf -d "$work/prefix/bin/$p" | grep NEEDED
+      status=1
+    fi
+  done
+fi
 
 # The package.
 rm -rf "$build/deb"
