@@ -52,56 +52,54 @@ void dict_insert(MatchFinder& f, uint16_t r) {
   const uint64_t key_high = load_ordered(key + 7);
   f.tree_left[r] = NO_NODE;
   f.tree_right[r] = NO_NODE;
-  // The best agreement so far as one number: length above, nearness below
-  // ((p - r) & WINDOW_MASK is 4095 minus the distance code), so that a
-  // longer match always wins and an equally long one only when nearer.
-  // Agreements of MATCH_THRESHOLD or less are never reported, so the best
-  // starts there, with match_position kept when nothing better is met.
-  uint32_t best = (uint32_t{MATCH_THRESHOLD} << 12) | (WINDOW_MASK - f.match_position);
-  uint16_t owner = static_cast<uint16_t>(TREE_HEAD_BASE + key[0]);
-  bool greater = true;  // a tree head has only its right link
-  uint16_t p = f.tree_right[owner];
+  // The best agreement so far as one number, smaller being better: 8 - k
+  // above (k the agreement in bytes, byte 0 included; negative past 8) and
+  // the distance code below, so that a longer match always wins and an
+  // equally long one only when nearer. Agreements of MATCH_THRESHOLD or
+  // less are never reported, so the best starts there, with match_position
+  // kept when nothing better is met.
+  const int32_t distance_base = r - 1;
+  int32_t best = ((8 - MATCH_THRESHOLD) << 12) | f.match_position;
+  uint32_t owner = TREE_HEAD_BASE + key[0];
+  uint16_t* link = &f.tree_right[owner];  // a tree head has only its right link
   // A plain branching walk: on the long, mostly one-sided paths of sorted
   // or repetitive data the direction predicts well and the processor runs
   // many nodes ahead, which beats both selecting the direction without a
   // branch and fetching both children ahead (measured 1.4 to 1.5 times
   // faster on such paths, a little faster on text). The second string word
   // is read only when the first eight bytes agree, which is rare.
-  while (p != NO_NODE) {
+  for (uint32_t p = *link; p != NO_NODE; p = *link) {
     const uint64_t p_low = load_ordered(window + p + 1);
-    uint64_t diff = key_low ^ p_low;
-    unsigned zeros;
+    const uint64_t diff = key_low ^ p_low;
+    int32_t length_part;
     if (diff != 0) [[likely]] {
-      greater = key_low > p_low;
-      zeros = static_cast<unsigned>(__builtin_clzll(diff));
+      // The highest differing bit gives the first differing byte: bits
+      // 63-56 are the word's first byte.
+      length_part = (63 ^ __builtin_clzll(diff)) & 0x38;
+      link = key_low > p_low ? &f.tree_right[p] : &f.tree_left[p];
     } else {
       const uint64_t p_high = load_ordered(window + p + 7);
-      diff = key_high ^ p_high;
-      if (diff == 0) {
+      const uint64_t diff_high = key_high ^ p_high;
+      if (diff_high == 0) {
         f.match_length = MAX_MATCH;
         f.match_position = static_cast<uint16_t>(((r - p) & WINDOW_MASK) - 1);
-        replace_node(f, p, r);
+        replace_node(f, static_cast<uint16_t>(p), r);
         return;
       }
-      greater = key_high > p_high;
-      zeros = static_cast<unsigned>(__builtin_clzll(diff)) + 48;
+      // The high word starts six bytes further on.
+      length_part = ((63 ^ __builtin_clzll(diff_high)) & 0x38) - (6 << 3);
+      link = key_high > p_high ? &f.tree_right[p] : &f.tree_left[p];
     }
-    const unsigned k = 1 + (zeros >> 3);
-    const uint32_t score = (k << 12) | ((p - r) & WINDOW_MASK);
-    best = score > best ? score : best;
+    const int32_t score = (length_part * 512) | ((distance_base - static_cast<int32_t>(p)) & WINDOW_MASK);
+    best = score < best ? score : best;
     owner = p;
-    p = greater ? f.tree_right[p] : f.tree_left[p];
   }
-  if (greater) {
-    f.tree_right[owner] = r;
-  } else {
-    f.tree_left[owner] = r;
-  }
-  f.tree_parent[r] = owner;
-  const auto best_length = static_cast<uint16_t>(best >> 12);
+  *link = r;
+  f.tree_parent[r] = static_cast<uint16_t>(owner);
+  const auto best_length = static_cast<uint16_t>(8 - (best >> 12));
   if (best_length > MATCH_THRESHOLD) {
     f.match_length = best_length;
-    f.match_position = static_cast<uint16_t>(WINDOW_MASK - (best & WINDOW_MASK));
+    f.match_position = static_cast<uint16_t>(best & WINDOW_MASK);
   } else {
     f.match_length = 0;
   }
