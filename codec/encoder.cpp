@@ -1,5 +1,7 @@
 #include "codec/encoder.h"
 
+#include <algorithm>
+
 #include "codec/stream_header.h"
 #include "engine/position_code.h"
 #include "engine/window.h"
@@ -7,14 +9,6 @@
 namespace quarn::codec {
 
 using namespace quarn::engine;
-
-namespace {
-
-inline uint16_t next_position(uint16_t position) {
-  return static_cast<uint16_t>((position + 1) & WINDOW_MASK);
-}
-
-}  // namespace
 
 CompressResult compress_file(Encoder& encoder, ByteInput& in, ByteOutput& out, uint8_t stream_type,
                              uint32_t text_size, Progress& progress) {
@@ -34,70 +28,54 @@ CompressResult encode_text(Encoder& encoder, ByteInput& in, ByteOutput& out, uin
   }
   progress_start(progress, text_size, COMPRESS_PROGRESS_DIVISOR);
 
-  MatchFinder& f = encoder.finder;
+  MatchFeed& feed = encoder.feed;
   BitWriter& writer = encoder.writer;
   writer = BitWriter{&out};
   model_init(encoder.model);
-  dict_init(f);
-  window_preset(f.window);
+  feed_start(feed, in, encoder.feed_thread);
 
-  int16_t lookahead_length = 0;
-  while (lookahead_length < MAX_MATCH) {
-    const int byte = get_byte(in);
-    if (byte < 0) break;
-    f.window[static_cast<size_t>(WINDOW_START + lookahead_length)] = static_cast<uint8_t>(byte);
-    ++lookahead_length;
-  }
-  uint64_t bytes_read = static_cast<uint64_t>(lookahead_length);
-  if (lookahead_length == 0) {
+  // Position j is the j-th input byte, at the head of the look-ahead when a
+  // step starts there; its block holds the byte and what its insertion found.
+  uint64_t k = 0;
+  const FeedBlock* block = &feed_take(feed, k);
+  uint64_t input_length = block->input_length;
+  if (input_length == 0) {
     // Emptied since it was measured: there is nothing to code.
+    feed_finish(feed);
     result.status = in.error ? CompressStatus::read_failed : CompressStatus::size_changed;
     return result;
   }
-
-  uint16_t current_position = WINDOW_START;
-  uint16_t replace_position = 0;
-  // The strings before the start are all spaces; inserting them lets a text
-  // that begins with spaces start with a match.
-  for (uint16_t k = 1; k <= MAX_MATCH; ++k) dict_insert(f, static_cast<uint16_t>(WINDOW_START - k));
-  dict_insert(f, current_position);
-
+  auto lookahead_length = static_cast<uint16_t>(std::min<uint64_t>(MAX_MATCH, input_length));
+  uint64_t bytes_read = lookahead_length;
+  uint64_t j = 0;
   do {
-    if (f.match_length > static_cast<uint16_t>(lookahead_length)) {
-      f.match_length = static_cast<uint16_t>(lookahead_length);
+    if (j >= (k + 1) * FEED_BLOCK) {
+      feed_give_back(feed);
+      block = &feed_take(feed, ++k);
+      input_length = block->input_length;
     }
-    if (f.match_length <= MATCH_THRESHOLD) {
-      f.match_length = 1;
-      encode_symbol(encoder.model, writer, f.window[current_position]);
+    const uint16_t found = block->found[j % FEED_BLOCK];
+    auto match_length = static_cast<uint16_t>(std::min<uint16_t>(found >> 12, lookahead_length));
+    if (match_length <= MATCH_THRESHOLD) {
+      match_length = 1;
+      encode_symbol(encoder.model, writer, block->text[j % FEED_BLOCK]);
     } else {
-      encode_symbol(encoder.model, writer,
-                    static_cast<uint16_t>(f.match_length + MATCH_SYMBOL_OFFSET));
-      encode_position(writer, f.match_position);
+      encode_symbol(encoder.model, writer, static_cast<uint16_t>(match_length + MATCH_SYMBOL_OFFSET));
+      encode_position(writer, static_cast<uint16_t>(found & WINDOW_MASK));
     }
-    const uint16_t step_length = f.match_length;
-    uint16_t i = 0;
-    for (; i < step_length; ++i) {
-      const int byte = get_byte(in);
-      if (byte < 0) break;
-      dict_delete(f, replace_position);
-      f.window[replace_position] = static_cast<uint8_t>(byte);
-      if (replace_position < MAX_MATCH - 1) {
-        f.window[replace_position + WINDOW_SIZE] = static_cast<uint8_t>(byte);
-      }
-      replace_position = next_position(replace_position);
-      current_position = next_position(current_position);
-      dict_insert(f, current_position);
-    }
-    bytes_read += i;
+    // The step takes in as many bytes as it moves on, while there are any;
+    // past the end the look-ahead shrinks instead. Where the block cannot
+    // tell the input's length, two more blocks of input follow, more than a
+    // step can reach.
+    const uint64_t left = input_length - bytes_read;
+    const auto taken = static_cast<uint16_t>(std::min<uint64_t>(match_length, left));
+    bytes_read += taken;
     progress_update(progress, static_cast<uint32_t>(bytes_read));
-    for (; i < step_length; ++i) {
-      dict_delete(f, replace_position);
-      replace_position = next_position(replace_position);
-      current_position = next_position(current_position);
-      if (--lookahead_length != 0) dict_insert(f, current_position);
-    }
+    lookahead_length = static_cast<uint16_t>(lookahead_length - (match_length - taken));
+    j += match_length;
     if (out.error) break;
   } while (lookahead_length > 0);
+  feed_finish(feed);
 
   flush_bits(writer);
   result.bytes_read = bytes_read;

@@ -2,24 +2,26 @@
 // over the input, keeping 15 bytes of look-ahead, and at each step sends
 // either the longest earlier match of the look-ahead (3 to 15 bytes: length
 // symbol, then position) or one literal byte. Every byte taken in costs one
-// deletion and one insertion in the match finder.
+// deletion and one insertion in the match finder, which the match feed makes
+// ahead of the coder (on a thread of its own where that pays).
 #pragma once
 
 #include <cstdint>
 
+#include "codec/match_feed.h"
 #include "codec/progress.h"
 #include "engine/bit_io.h"
 #include "engine/byte_stream.h"
-#include "engine/match_finder.h"
 #include "engine/symbol_model.h"
 
 namespace quarn::codec {
 
-// Everything one compression works on; about 40 KiB, made once per run.
+// Everything one compression works on; about 130 KiB, made once per run.
 struct Encoder {
-  engine::MatchFinder finder;
+  MatchFeed feed;
   engine::SymbolModel model;
   engine::BitWriter writer;
+  FeedThread feed_thread = FeedThread::when_free;
 };
 
 enum class CompressStatus {

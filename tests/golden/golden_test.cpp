@@ -90,14 +90,22 @@ std::vector<size_t> input_sizes(Generator& g) {
   for (size_t s = 0; s <= 40; ++s) sizes.push_back(s);
   for (size_t s = 4060; s <= 4120; ++s) sizes.push_back(s);
   for (size_t s = 8170; s <= 8200; s += 3) sizes.push_back(s);
+  // Edges of the blocks the input is read and searched in.
+  for (size_t s = 16370; s <= 16400; s += 5) sizes.push_back(s);
+  for (size_t s = 24562; s <= 24592; s += 5) sizes.push_back(s);
   while (sizes.size() < 420) sizes.push_back(g.below(3000));
   for (int i = 0; i < 12; ++i) sizes.push_back(40000 + g.below(80000));  // past halving
   return sizes;
 }
 
-TEST(Golden, StreamsKeepTheirExactBits) {
+// The match search runs either in turn with the coder or on a thread of its
+// own; both must give the very same streams.
+class Golden : public testing::TestWithParam<codec::FeedThread> {};
+
+TEST_P(Golden, StreamsKeepTheirExactBits) {
   Generator g{0x9E3779B97F4A7C15ull};
   auto encoder = std::make_unique<codec::Encoder>();
+  encoder->feed_thread = GetParam();
   auto decoder = std::make_unique<codec::Decoder>();
   uint64_t hash = 0xCBF29CE484222325ull;
   size_t inputs = 0;
@@ -133,7 +141,13 @@ TEST(Golden, StreamsKeepTheirExactBits) {
     }
   }
   EXPECT_GT(inputs, 3000u);
-  EXPECT_EQ(hash, 0x6BCB4D9A482E21B3ull) << std::hex << "hash 0x" << hash;
+  EXPECT_EQ(hash, 0x6C436417073EC8E4ull) << std::hex << "hash 0x" << hash;
 }
+
+INSTANTIATE_TEST_SUITE_P(Search, Golden,
+                         testing::Values(codec::FeedThread::never, codec::FeedThread::always),
+                         [](const testing::TestParamInfo<codec::FeedThread>& info) {
+                           return info.param == codec::FeedThread::never ? "InTurn" : "OwnThread";
+                         });
 
 }  // namespace

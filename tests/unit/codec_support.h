@@ -29,9 +29,11 @@ struct Compressed {
 };
 
 inline Compressed compress(std::span<const uint8_t> text, uint8_t stream_type, uint32_t text_size,
-                           codec::Progress& progress, size_t limit = SIZE_MAX) {
+                           codec::Progress& progress, size_t limit = SIZE_MAX,
+                           codec::FeedThread thread = codec::FeedThread::when_free) {
   Compressed c;
   const auto encoder = std::make_unique<codec::Encoder>();
+  encoder->feed_thread = thread;
   engine::ByteInput in;
   engine::input_from_memory(in, text);
   engine::ByteOutput out;

@@ -1,0 +1,153 @@
+// The match search that runs ahead of the coder, in turn with it and on a
+// thread of its own: the blocks it hands over, and the coder's runs that end
+// early or meet an input of another length than measured. (That both ways
+// give the exact streams is the golden test's job.)
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "codec/match_feed.h"
+#include "codec_support.h"
+
+namespace {
+
+using namespace quarn::codec;
+using quarn::test::compress;
+using quarn::test::Generator;
+using quarn::test::restore;
+
+std::vector<uint8_t> random_bytes(size_t size) {
+  Generator g;
+  std::vector<uint8_t> bytes(size);
+  for (uint8_t& b : bytes) b = static_cast<uint8_t>(g.next());
+  return bytes;
+}
+
+class FeedBothWays : public testing::TestWithParam<FeedThread> {};
+
+TEST_P(FeedBothWays, BlocksHoldTheInputAndTellWhereItEnds) {
+  const std::vector<uint8_t> input = random_bytes(2 * FEED_BLOCK + 100);
+  const auto feed = std::make_unique<MatchFeed>();
+  quarn::engine::ByteInput in;
+  quarn::engine::input_from_memory(in, input);
+  feed_start(*feed, in, GetParam());
+  for (uint64_t k = 0; k < 3; ++k) {
+    const FeedBlock& block = feed_take(*feed, k);
+    // Block 0 is handed over when block 1 has been read, and block 1 is
+    // full: the end is not seen yet. Block 1 comes after the short block 2.
+    EXPECT_EQ(block.input_length, k == 0 ? LENGTH_UNKNOWN : input.size()) << "block " << k;
+    const size_t first = k * FEED_BLOCK;
+    const size_t count = std::min<size_t>(FEED_BLOCK, input.size() - first);
+    EXPECT_TRUE(std::equal(block.text, block.text + count, input.begin() + static_cast<ptrdiff_t>(first)))
+        << "block " << k;
+    feed_give_back(*feed);
+  }
+  feed_finish(*feed);
+}
+
+// In a run of one byte, every position but the first finds the whole
+// look-ahead one position back (length 15, position code 0), until the
+// look-ahead reaches past the end of the input.
+TEST_P(FeedBothWays, EachPositionCarriesWhatItsInsertionFound) {
+  const size_t size = FEED_BLOCK + 40;
+  const std::vector<uint8_t> input(size, 'q');
+  const auto feed = std::make_unique<MatchFeed>();
+  quarn::engine::ByteInput in;
+  quarn::engine::input_from_memory(in, input);
+  feed_start(*feed, in, GetParam());
+  std::vector<uint16_t> found;
+  for (uint64_t k = 0; k < 2; ++k) {
+    const FeedBlock& block = feed_take(*feed, k);
+    found.insert(found.end(), block.found, block.found + std::min<size_t>(FEED_BLOCK, size - k * FEED_BLOCK));
+    feed_give_back(*feed);
+  }
+  feed_finish(*feed);
+  ASSERT_EQ(found.size(), size);
+  EXPECT_EQ(found[0], 0u);  // the preset window holds spaces only
+  for (size_t j = 1; j + 15 <= size; ++j) ASSERT_EQ(found[j], 0xF000u) << "position " << j;
+}
+
+TEST_P(FeedBothWays, EmptyInputIsOneBlockOfLengthZero) {
+  const auto feed = std::make_unique<MatchFeed>();
+  quarn::engine::ByteInput in;
+  quarn::engine::input_from_memory(in, {});
+  feed_start(*feed, in, GetParam());
+  EXPECT_EQ(feed_take(*feed, 0).input_length, 0u);
+  feed_finish(*feed);
+}
+
+// A coder that stops at a failed write leaves the search midway, blocked on
+// blocks nobody will take; the run must still end, and the same encoder must
+// then code the next input from a clean start.
+TEST_P(FeedBothWays, StoppingEarlyEndsTheSearchAndLeavesNothingBehind) {
+  const std::vector<uint8_t> input = random_bytes(20 * FEED_BLOCK);
+  const auto encoder = std::make_unique<Encoder>();
+  encoder->feed_thread = GetParam();
+  for (int run = 0; run < 3; ++run) {
+    std::vector<uint8_t> stream;
+    quarn::engine::ByteInput in;
+    quarn::engine::input_from_memory(in, input);
+    quarn::engine::ByteOutput out;
+    quarn::engine::output_to_memory(out, stream, 1000);
+    Progress none;
+    const auto result =
+        compress_file(*encoder, in, out, STREAM_TYPE_PC, static_cast<uint32_t>(input.size()), none);
+    EXPECT_EQ(result.status, CompressStatus::write_failed);
+    EXPECT_LT(result.bytes_read, input.size());
+  }
+  const std::vector<uint8_t> text(3 * FEED_BLOCK + 5, 'q');
+  std::vector<uint8_t> stream;
+  quarn::engine::ByteInput in;
+  quarn::engine::input_from_memory(in, text);
+  quarn::engine::ByteOutput out;
+  quarn::engine::output_to_memory(out, stream);
+  Progress none;
+  EXPECT_EQ(compress_file(*encoder, in, out, STREAM_TYPE_PC, static_cast<uint32_t>(text.size()), none).status,
+            CompressStatus::ok);
+  quarn::engine::output_flush(out);
+  EXPECT_EQ(stream, compress(text, STREAM_TYPE_PC).stream);
+}
+
+// The input's end can fall anywhere against the blocks and against what
+// was measured; every byte there is gets coded and the change is reported.
+TEST_P(FeedBothWays, InputOfAnotherLengthIsCodedWholeAndReported) {
+  struct Case {
+    size_t actual;
+    uint32_t measured;
+  };
+  for (const Case c : {Case{3 * FEED_BLOCK + 7, FEED_BLOCK}, Case{FEED_BLOCK - 1, 3 * FEED_BLOCK},
+                       Case{2 * FEED_BLOCK, 2 * FEED_BLOCK + 1}, Case{2 * FEED_BLOCK + 14, 5}}) {
+    const std::vector<uint8_t> input = random_bytes(c.actual);
+    Progress none;
+    const auto compressed = compress(input, STREAM_TYPE_PC, c.measured, none, SIZE_MAX, GetParam());
+    EXPECT_EQ(compressed.result.status, CompressStatus::size_changed) << c.actual;
+    EXPECT_EQ(compressed.result.bytes_read, c.actual);
+  }
+}
+
+// Round trips at the block edges, where a step's look-ahead reaches into the
+// next block or past the end.
+TEST_P(FeedBothWays, RoundTripsAcrossBlockEdges) {
+  Generator g;
+  for (const size_t edge : {size_t{FEED_BLOCK}, size_t{2 * FEED_BLOCK}}) {
+    for (size_t size = edge - 16; size <= edge + 16; size += 4) {
+      std::vector<uint8_t> text(size);
+      for (uint8_t& b : text) b = static_cast<uint8_t>("ab \n"[g.below(4)]);
+      Progress none;
+      const auto compressed = compress(text, STREAM_TYPE_PC, static_cast<uint32_t>(size), none, SIZE_MAX, GetParam());
+      ASSERT_EQ(compressed.result.status, CompressStatus::ok) << size;
+      const auto restored = restore(compressed.stream);
+      ASSERT_EQ(restored.result.status, quarn::codec::ExpandStatus::ok) << size;
+      ASSERT_TRUE(restored.bytes == text) << size;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Search, FeedBothWays, testing::Values(FeedThread::never, FeedThread::always),
+                         [](const testing::TestParamInfo<FeedThread>& info) {
+                           return info.param == FeedThread::never ? "InTurn" : "OwnThread";
+                         });
+
+}  // namespace
