@@ -37,37 +37,32 @@ CompressResult encode_text(Encoder& encoder, ByteInput& in, ByteOutput& out, uin
   // Position j is the j-th input byte, at the head of the look-ahead when a
   // step starts there; its block holds the byte and what its insertion found.
   uint64_t k = 0;
-  const FeedBlock* block = &feed_take(feed, k);
-  uint64_t input_length = block->input_length;
-  if (input_length == 0) {
+  FeedBlock block = feed_take(feed, k);
+  if (feed.input_length == 0) {
     // Emptied since it was measured: there is nothing to code.
     feed_finish(feed);
     result.status = in.error ? CompressStatus::read_failed : CompressStatus::size_changed;
     return result;
   }
-  auto lookahead_length = static_cast<uint16_t>(std::min<uint64_t>(MAX_MATCH, input_length));
+  auto lookahead_length = static_cast<uint16_t>(std::min<uint64_t>(MAX_MATCH, feed.input_length));
   uint64_t bytes_read = lookahead_length;
   uint64_t j = 0;
   do {
-    if (j >= (k + 1) * FEED_BLOCK) {
-      feed_give_back(feed);
-      block = &feed_take(feed, ++k);
-      input_length = block->input_length;
-    }
-    const uint16_t found = block->found[j % FEED_BLOCK];
+    if (j >= (k + 1) * FEED_BLOCK) block = feed_take(feed, ++k);
+    const auto at = static_cast<uint32_t>(j % FEED_BLOCK);
+    const uint16_t found = feed_found(block, at);
     auto match_length = static_cast<uint16_t>(std::min<uint16_t>(found >> 12, lookahead_length));
     if (match_length <= MATCH_THRESHOLD) {
       match_length = 1;
-      encode_symbol(encoder.model, writer, block->text[j % FEED_BLOCK]);
+      encode_symbol(encoder.model, writer, block.text[at]);
     } else {
       encode_symbol(encoder.model, writer, static_cast<uint16_t>(match_length + MATCH_SYMBOL_OFFSET));
       encode_position(writer, static_cast<uint16_t>(found & WINDOW_MASK));
     }
     // The step takes in as many bytes as it moves on, while there are any;
-    // past the end the look-ahead shrinks instead. Where the block cannot
-    // tell the input's length, two more blocks of input follow, more than a
-    // step can reach.
-    const uint64_t left = input_length - bytes_read;
+    // past the end the look-ahead shrinks instead. While the input's end is
+    // unread, the block after this one is full: more than a step can reach.
+    const uint64_t left = feed.input_length - bytes_read;
     const auto taken = static_cast<uint16_t>(std::min<uint64_t>(match_length, left));
     bytes_read += taken;
     progress_update(progress, static_cast<uint32_t>(bytes_read));

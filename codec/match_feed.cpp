@@ -19,91 +19,99 @@ inline uint16_t next_position(uint16_t position) {
   return static_cast<uint16_t>((position + 1) & WINDOW_MASK);
 }
 
-inline uint16_t found_now(const MatchFinder& f) {
-  return f.match_length == 0 ? uint16_t{0}
-                             : static_cast<uint16_t>(f.match_length << 12 | f.match_position);
+inline bool keeps(const Searcher& s, uint8_t first_byte) {
+  return (first_byte & s.tree_mask) == s.tree_bits;
 }
 
-// Reads block k's bytes; a short block is the end of the input.
-void read_block(MatchFeed& feed, uint64_t k) {
-  FeedBlock& block = feed.blocks[k % FEED_SLOTS];
-  uint32_t count = 0;
-  for (; count < FEED_BLOCK; ++count) {
-    const int byte = get_byte(*feed.in);
-    if (byte < 0) break;
-    block.text[count] = static_cast<uint8_t>(byte);
+inline void insert(Searcher& s, uint16_t position, uint16_t* found) {
+  MatchFinder& f = s.finder;
+  if (!keeps(s, f.window[position])) return;
+  dict_insert(f, position);
+  if (found != nullptr) {
+    *found = f.match_length == 0 ? uint16_t{0}
+                                 : static_cast<uint16_t>(f.match_length << 12 | f.match_position);
   }
-  if (count < FEED_BLOCK) feed.input_length = k * FEED_BLOCK + count;
 }
 
-// Finds the matches of block k's positions. Every position costs one
-// deletion (the oldest position) and one insertion (the newest), exactly
-// as the coder's steps would make them, in the same order. Block k + 1 is
-// read in first: the positions near the end of block k look 14 bytes ahead.
-void fill_block(MatchFeed& feed, uint64_t k) {
-  MatchFinder& f = feed.finder;
-  FeedBlock& block = feed.blocks[k % FEED_SLOTS];
+// Reads blocks until `through` are in hand or the input ends.
+void read_blocks(MatchFeed& feed, uint64_t through) {
+  while (feed.blocks_read < through && feed.input_length == LENGTH_UNKNOWN) {
+    const uint64_t k = feed.blocks_read++;
+    uint8_t* text = feed.text[k % FEED_SLOTS];
+    uint32_t count = 0;
+    for (; count < FEED_BLOCK; ++count) {
+      const int byte = get_byte(*feed.in);
+      if (byte < 0) break;
+      text[count] = static_cast<uint8_t>(byte);
+    }
+    if (count < FEED_BLOCK) feed.input_length = k * FEED_BLOCK + count;
+  }
+}
+
+// Searches block k's positions in the searcher's trees. Every position costs
+// one deletion (the oldest position) and one insertion (the newest), exactly
+// as the coder's steps would make them, in the same order; a searcher skips
+// the insertions into trees it does not keep, and a deletion of a position
+// it never inserted changes nothing. Blocks k and k + 1 must be in hand:
+// the positions near the end of block k look 14 bytes ahead.
+void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_length) {
+  MatchFinder& f = s.finder;
+  uint16_t* found = s.found[k % FEED_SLOTS];
   uint64_t j = k * FEED_BLOCK;
   if (k == 0) {
-    read_block(feed, 0);
-    if (feed.input_length == 0) {
-      block.input_length = 0;
-      return;
-    }
     dict_init(f);
     window_preset(f.window);
-    const auto look_ahead = static_cast<uint16_t>(std::min<uint64_t>(MAX_MATCH, feed.input_length));
-    std::copy_n(block.text, look_ahead, &f.window[WINDOW_START]);
+    const auto look_ahead = static_cast<uint16_t>(std::min<uint64_t>(MAX_MATCH, input_length));
+    std::copy_n(feed.text[0], look_ahead, &f.window[WINDOW_START]);
     // The strings before the start are all spaces; inserting them lets a
     // text that begins with spaces start with a match.
     for (uint16_t back = 1; back <= MAX_MATCH; ++back) {
-      dict_insert(f, static_cast<uint16_t>(WINDOW_START - back));
+      insert(s, static_cast<uint16_t>(WINDOW_START - back), nullptr);
     }
-    feed.replace_position = 0;
-    feed.current_position = WINDOW_START;
-    dict_insert(f, feed.current_position);
-    block.found[0] = found_now(f);
+    s.replace_position = 0;
+    s.current_position = WINDOW_START;
+    insert(s, s.current_position, &found[0]);
     j = 1;
   }
-  if (feed.input_length == LENGTH_UNKNOWN) read_block(feed, k + 1);
-  const uint64_t end = std::min<uint64_t>((k + 1) * FEED_BLOCK, feed.input_length);
-  uint16_t replace = feed.replace_position;
-  uint16_t current = feed.current_position;
+  const uint64_t end = std::min<uint64_t>((k + 1) * FEED_BLOCK, input_length);
+  uint16_t replace = s.replace_position;
+  uint16_t current = s.current_position;
   for (; j < end; ++j) {
     dict_delete(f, replace);
     // The byte that enters the look-ahead as position j becomes the newest.
     const uint64_t entering = j + MAX_MATCH - 1;
-    if (entering < feed.input_length) {
-      const uint8_t byte = feed.blocks[entering / FEED_BLOCK % FEED_SLOTS].text[entering % FEED_BLOCK];
+    if (entering < input_length) {
+      const uint8_t byte = feed.text[entering / FEED_BLOCK % FEED_SLOTS][entering % FEED_BLOCK];
       f.window[replace] = byte;
       if (replace < MAX_MATCH - 1) f.window[replace + WINDOW_SIZE] = byte;
     }
     replace = next_position(replace);
     current = next_position(current);
-    dict_insert(f, current);
-    block.found[j % FEED_BLOCK] = found_now(f);
+    insert(s, current, &found[j % FEED_BLOCK]);
   }
-  feed.replace_position = replace;
-  feed.current_position = current;
-  block.input_length = feed.input_length;
+  s.replace_position = replace;
+  s.current_position = current;
 }
 
 void work(MatchFeed& feed) {
+  Searcher& s = feed.searchers[1];
   for (uint64_t k = 0;; ++k) {
+    uint64_t input_length;
     {
-      // Filling block k writes block k + 1's bytes into the slot of block
-      // k + 2 - FEED_SLOTS, which the coder must be done with.
       std::unique_lock hold(feed.lock);
-      feed.changed.wait(hold, [&] { return feed.stop || feed.given_back + FEED_SLOTS >= k + 2; });
+      feed.changed.wait(hold, [&] {
+        return feed.stop || feed.read_through >= k + 2 || feed.length_seen != LENGTH_UNKNOWN;
+      });
       if (feed.stop) return;
+      input_length = feed.length_seen;
     }
-    fill_block(feed, k);
+    if (k * FEED_BLOCK >= input_length) return;
+    search_block(feed, s, k, input_length);
     {
       std::lock_guard hold(feed.lock);
-      feed.handed_over = k + 1;
+      feed.searched = k + 1;
     }
     feed.changed.notify_all();
-    if ((k + 1) * FEED_BLOCK >= feed.input_length) return;
   }
 }
 
@@ -120,36 +128,50 @@ bool two_processors() {
 void feed_start(MatchFeed& feed, ByteInput& in, FeedThread thread) {
   feed.in = &in;
   feed.input_length = LENGTH_UNKNOWN;
-  feed.handed_over = 0;
-  feed.given_back = 0;
+  feed.blocks_read = 0;
+  feed.read_through = 0;
+  feed.length_seen = LENGTH_UNKNOWN;
+  feed.searched = 0;
   feed.stop = false;
   feed.threaded = thread == FeedThread::always || (thread == FeedThread::when_free && two_processors());
-  if (!feed.threaded) return;
-  try {
-    feed.worker = std::thread(work, std::ref(feed));
-  } catch (const std::system_error&) {
-    // No thread to be had: search in turn with the coder instead.
-    feed.threaded = false;
-  }
-}
-
-const FeedBlock& feed_take(MatchFeed& feed, uint64_t k) {
   if (feed.threaded) {
-    std::unique_lock hold(feed.lock);
-    feed.changed.wait(hold, [&] { return feed.handed_over > k; });
-  } else {
-    fill_block(feed, k);
+    try {
+      feed.worker = std::thread(work, std::ref(feed));
+    } catch (const std::system_error&) {
+      // No thread to be had: one searcher, in turn with the coder.
+      feed.threaded = false;
+    }
   }
-  return feed.blocks[k % FEED_SLOTS];
+  // Split by the lowest bit of the first byte: in text as in binary data
+  // both halves see about as many strings.
+  feed.split = feed.threaded ? 1 : 0;
+  for (uint8_t i = 0; i < 2; ++i) {
+    feed.searchers[i].tree_mask = feed.split;
+    feed.searchers[i].tree_bits = i & feed.split;
+  }
 }
 
-void feed_give_back(MatchFeed& feed) {
-  if (!feed.threaded) return;
-  {
-    std::lock_guard hold(feed.lock);
-    ++feed.given_back;
+FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
+  Searcher& own = feed.searchers[0];
+  if (feed.threaded) {
+    // Two blocks ahead, so that the worker can search block k + 1 while
+    // this thread codes block k.
+    read_blocks(feed, k + 3);
+    {
+      std::lock_guard hold(feed.lock);
+      feed.read_through = feed.blocks_read;
+      feed.length_seen = feed.input_length;
+    }
+    feed.changed.notify_all();
+    if (feed.input_length != 0) search_block(feed, own, k, feed.input_length);
+    std::unique_lock hold(feed.lock);
+    feed.changed.wait(hold, [&] { return feed.searched > k || feed.input_length == 0; });
+  } else {
+    read_blocks(feed, k + 2);
+    if (feed.input_length != 0) search_block(feed, own, k, feed.input_length);
   }
-  feed.changed.notify_all();
+  const uint32_t slot = k % FEED_SLOTS;
+  return FeedBlock{feed.text[slot], {own.found[slot], feed.searchers[1].found[slot]}, feed.split};
 }
 
 void feed_finish(MatchFeed& feed) {

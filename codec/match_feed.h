@@ -1,9 +1,13 @@
 // The match finder's half of compressing, run ahead of the coder. Which
 // positions are inserted and deleted, and what each insertion finds, depend
 // on the input bytes alone, never on what the coder sends: the search can
-// therefore run over a whole block of input before the coder looks at it,
-// and, where a second processor is free, at the same time as the coder. The
-// stream is the same either way, bit for bit.
+// therefore run over a whole block of input before the coder looks at it.
+// And as a string only ever meets the strings of its own tree (the tree of
+// its first byte), two searchers that each keep half of the trees, fed the
+// same bytes, find between them exactly what one searcher keeping all the
+// trees would. Where a second processor is free, one searcher works on a
+// thread of its own while the other shares the coder's; elsewhere one
+// searcher keeps every tree. The stream is the same either way, bit for bit.
 //
 // The feed reads the input in blocks of FEED_BLOCK bytes and hands the coder,
 // block by block and in order, the bytes and the match found at each of
@@ -21,51 +25,68 @@
 namespace quarn::codec {
 
 inline constexpr uint32_t FEED_BLOCK = 1 << 13;
-// Blocks in flight: the one the coder reads, the one whose matches are
-// being found, the next one being read in, and one of slack.
+// Blocks of input in hand: the coder's, the next two (a block's last
+// positions look into the next one, and the second searcher may run a block
+// ahead), and the one the coder finished last.
 inline constexpr uint32_t FEED_SLOTS = 4;
 inline constexpr uint64_t LENGTH_UNKNOWN = UINT64_MAX;
 
-struct FeedBlock {
-  uint8_t text[FEED_BLOCK];    // input bytes from k * FEED_BLOCK on
-  uint16_t found[FEED_BLOCK];  // per position: match length << 12 | match position;
-                               // 0 when the insertion found nothing to send
-  uint64_t input_length;       // the input's length when its end was seen before the
-                               // block was handed over, else LENGTH_UNKNOWN, which
-                               // then means at least two blocks more of input
-};
-
 enum class FeedThread {
-  when_free,  // a thread of its own when this process may use two processors
+  when_free,  // a second searcher on its own thread when this process may use two processors
   never,
   always,
 };
 
-struct MatchFeed {
+// One match finder over the trees of the first bytes b with
+// (b & tree_mask) == tree_bits, and what its insertions found.
+struct Searcher {
   engine::MatchFinder finder;
-  FeedBlock blocks[FEED_SLOTS];
-  // The searching side's own state.
+  uint16_t found[FEED_SLOTS][FEED_BLOCK];  // per position of a block in hand, in this searcher's
+                                           // trees: match length << 12 | match position, 0 when
+                                           // nothing to send; other positions are left alone
+  uint16_t replace_position = 0;           // oldest position, deleted before its byte is replaced
+  uint16_t current_position = 0;           // newest position inserted
+  uint8_t tree_mask = 0;
+  uint8_t tree_bits = 0;
+};
+
+struct MatchFeed {
+  uint8_t text[FEED_SLOTS][FEED_BLOCK];  // input bytes of the blocks in hand, block k in slot k % FEED_SLOTS
+  Searcher searchers[2];                 // [1] runs on the worker thread, when there is one
   engine::ByteInput* in = nullptr;
-  uint64_t input_length = LENGTH_UNKNOWN;
-  uint16_t replace_position = 0;  // oldest position, deleted before its byte is replaced
-  uint16_t current_position = 0;  // newest position inserted
-  // Hand-over between the two sides when the search has its own thread.
+  uint64_t input_length = LENGTH_UNKNOWN;  // known once the input's end has been read
+  uint64_t blocks_read = 0;
+  uint8_t split = 0;  // searcher of first byte b: b & split
+  // Hand-over with the worker thread.
   bool threaded = false;
   std::thread worker;
   std::mutex lock;
   std::condition_variable changed;
-  uint64_t handed_over = 0;  // blocks whose matches are found
-  uint64_t given_back = 0;   // blocks the coder is done with
+  uint64_t read_through = 0;               // blocks read, as the worker may see them
+  uint64_t length_seen = LENGTH_UNKNOWN;   // input_length, as the worker may see it
+  uint64_t searched = 0;      // blocks the worker has searched
   bool stop = false;
 };
 
+// A block in the coder's hands.
+struct FeedBlock {
+  const uint8_t* text;
+  const uint16_t* found[2];
+  uint8_t split;
+};
+
+// What the insertion of position j (of the block in hand) found.
+inline uint16_t feed_found(const FeedBlock& block, uint32_t j) {
+  return block.found[block.text[j] & block.split][j];
+}
+
 // Starts a search over `in`, from a fresh window and empty trees.
 void feed_start(MatchFeed& feed, engine::ByteInput& in, FeedThread thread);
-// Block k, its matches found. The coder takes blocks in order, from 0, and
-// only blocks that hold input; it may hold one at a time.
-const FeedBlock& feed_take(MatchFeed& feed, uint64_t k);
-// The coder is done with the block it took last.
-void feed_give_back(MatchFeed& feed);
+// Block k, its matches found; feed.input_length then tells whether the
+// input ends within two blocks from k's start (else it holds at least that
+// much more). The coder takes blocks in order, from 0, and only blocks
+// that hold input, or block 0 of an empty one.
+FeedBlock feed_take(MatchFeed& feed, uint64_t k);
 // Ends the search, midway or not; `in` is the caller's again afterwards.
 void feed_finish(MatchFeed& feed);
 

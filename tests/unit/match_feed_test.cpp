@@ -28,45 +28,25 @@ std::vector<uint8_t> random_bytes(size_t size) {
 class FeedBothWays : public testing::TestWithParam<FeedThread> {};
 
 TEST_P(FeedBothWays, BlocksHoldTheInputAndTellWhereItEnds) {
-  const std::vector<uint8_t> input = random_bytes(2 * FEED_BLOCK + 100);
+  const std::vector<uint8_t> input = random_bytes(3 * FEED_BLOCK + 100);
   const auto feed = std::make_unique<MatchFeed>();
   quarn::engine::ByteInput in;
   quarn::engine::input_from_memory(in, input);
   feed_start(*feed, in, GetParam());
-  for (uint64_t k = 0; k < 3; ++k) {
-    const FeedBlock& block = feed_take(*feed, k);
-    // Block 0 is handed over when block 1 has been read, and block 1 is
-    // full: the end is not seen yet. Block 1 comes after the short block 2.
-    EXPECT_EQ(block.input_length, k == 0 ? LENGTH_UNKNOWN : input.size()) << "block " << k;
+  for (uint64_t k = 0; k < 4; ++k) {
+    const FeedBlock block = feed_take(*feed, k);
+    // The end is known once it is within two blocks of the block taken.
+    if (k >= 2) {
+      EXPECT_EQ(feed->input_length, input.size()) << "block " << k;
+    } else if (feed->input_length != LENGTH_UNKNOWN) {
+      EXPECT_EQ(feed->input_length, input.size()) << "block " << k;
+    }
     const size_t first = k * FEED_BLOCK;
     const size_t count = std::min<size_t>(FEED_BLOCK, input.size() - first);
     EXPECT_TRUE(std::equal(block.text, block.text + count, input.begin() + static_cast<ptrdiff_t>(first)))
         << "block " << k;
-    feed_give_back(*feed);
   }
   feed_finish(*feed);
-}
-
-// In a run of one byte, every position but the first finds the whole
-// look-ahead one position back (length 15, position code 0), until the
-// look-ahead reaches past the end of the input.
-TEST_P(FeedBothWays, EachPositionCarriesWhatItsInsertionFound) {
-  const size_t size = FEED_BLOCK + 40;
-  const std::vector<uint8_t> input(size, 'q');
-  const auto feed = std::make_unique<MatchFeed>();
-  quarn::engine::ByteInput in;
-  quarn::engine::input_from_memory(in, input);
-  feed_start(*feed, in, GetParam());
-  std::vector<uint16_t> found;
-  for (uint64_t k = 0; k < 2; ++k) {
-    const FeedBlock& block = feed_take(*feed, k);
-    found.insert(found.end(), block.found, block.found + std::min<size_t>(FEED_BLOCK, size - k * FEED_BLOCK));
-    feed_give_back(*feed);
-  }
-  feed_finish(*feed);
-  ASSERT_EQ(found.size(), size);
-  EXPECT_EQ(found[0], 0u);  // the preset window holds spaces only
-  for (size_t j = 1; j + 15 <= size; ++j) ASSERT_EQ(found[j], 0xF000u) << "position " << j;
 }
 
 TEST_P(FeedBothWays, EmptyInputIsOneBlockOfLengthZero) {
@@ -74,8 +54,37 @@ TEST_P(FeedBothWays, EmptyInputIsOneBlockOfLengthZero) {
   quarn::engine::ByteInput in;
   quarn::engine::input_from_memory(in, {});
   feed_start(*feed, in, GetParam());
-  EXPECT_EQ(feed_take(*feed, 0).input_length, 0u);
+  feed_take(*feed, 0);
+  EXPECT_EQ(feed->input_length, 0u);
   feed_finish(*feed);
+}
+
+// In runs of one byte, every position but the first finds the whole
+// look-ahead one position back (length 15, position code 0), until the
+// look-ahead reaches past the end of the input. Two runs, of an even and
+// an odd byte, so that both halves of the trees are asked.
+TEST_P(FeedBothWays, EachPositionCarriesWhatItsInsertionFound) {
+  const size_t half = FEED_BLOCK + 40;
+  std::vector<uint8_t> input(half, 'q');
+  input.resize(2 * half, 'r');
+  const auto feed = std::make_unique<MatchFeed>();
+  quarn::engine::ByteInput in;
+  quarn::engine::input_from_memory(in, input);
+  feed_start(*feed, in, GetParam());
+  std::vector<uint16_t> found;
+  for (uint64_t k = 0; k * FEED_BLOCK < input.size(); ++k) {
+    const FeedBlock block = feed_take(*feed, k);
+    const auto count = static_cast<uint32_t>(std::min<size_t>(FEED_BLOCK, input.size() - k * FEED_BLOCK));
+    for (uint32_t j = 0; j < count; ++j) found.push_back(feed_found(block, j));
+  }
+  feed_finish(*feed);
+  ASSERT_EQ(found.size(), input.size());
+  EXPECT_EQ(found[0], 0u);     // the preset window holds spaces only
+  EXPECT_EQ(found[half], 0u);  // the first r: no string of r's yet
+  for (size_t j = 1; j + 15 <= input.size(); ++j) {
+    if (j >= half - 14 && j <= half) continue;  // strings that hold both q and r
+    ASSERT_EQ(found[j], 0xF000u) << "position " << j;
+  }
 }
 
 // A coder that stops at a failed write leaves the search midway, blocked on
