@@ -6,6 +6,8 @@
 // Checked, besides what the sanitizers catch:
 // - the stream carries the type byte and the length, and its bit stream is
 //   as long as the encoder reports;
+// - the match search gives the same stream in turn with the coder and split
+//   over two threads;
 // - the binary edition restores exactly the text, with status ok, and so do
 //   the PC text edition for PC text and the host edition for host data,
 //   whatever line or record length they are given;
@@ -50,9 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> text(data + 1, size - 1);
   const auto text_size = static_cast<uint32_t>(text.size());
 
-  const auto encoder = std::make_unique<codec::Encoder>();  // zeroed, as in a program
-  std::vector<uint8_t> stream;
-  {
+  const auto compress = [&](codec::FeedThread thread) {
+    const auto encoder = std::make_unique<codec::Encoder>();  // zeroed, as in a program
+    encoder->feed_thread = thread;
+    std::vector<uint8_t> stream;
     engine::ByteInput in;
     engine::input_from_memory(in, text);
     engine::ByteOutput out;
@@ -64,7 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(result.status == codec::CompressStatus::ok);
     FUZZ_CHECK(result.bytes_read == text.size());
     FUZZ_CHECK(stream.size() == codec::HEADER_SIZE + size_t{result.code_size});
-  }
+    return stream;
+  };
+  // The search in turn with the coder and the search split over two
+  // threads must give the very same stream.
+  const std::vector<uint8_t> stream = compress(codec::FeedThread::never);
+  FUZZ_CHECK(compress(codec::FeedThread::always) == stream);
   FUZZ_CHECK(stream[0] == type);
   FUZZ_CHECK(stream[1] == static_cast<uint8_t>(text_size >> 24) &&
              stream[2] == static_cast<uint8_t>(text_size >> 16) &&
