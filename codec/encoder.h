@@ -16,7 +16,7 @@
 
 namespace quarn::codec {
 
-// Everything one compression works on; about 130 KiB, made once per run.
+// Everything one compression works on; about 225 KiB, made once per run.
 struct Encoder {
   MatchFeed feed;
   engine::SymbolModel model;
