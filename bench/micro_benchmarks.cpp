@@ -265,9 +265,12 @@ void BM_decode_position(benchmark::State& state) {
 }
 BENCHMARK(BM_decode_position);
 
+// Argument 0: the match search in turn with the coder; 1: split over two
+// threads.
 void BM_compress_1MB(benchmark::State& state) {
   const std::vector<uint8_t>& text = sample_text();
   auto encoder = std::make_unique<codec::Encoder>();
+  encoder->feed_thread = state.range(0) == 0 ? codec::FeedThread::never : codec::FeedThread::always;
   std::vector<uint8_t> stream;
   stream.reserve(text.size() + STREAM_BUFFER_SIZE);
   for (auto _ : state) {
@@ -288,7 +291,7 @@ void BM_compress_1MB(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(text.size()));
   state.counters["ratio"] = static_cast<double>(stream.size()) / static_cast<double>(text.size());
 }
-BENCHMARK(BM_compress_1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_compress_1MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_restore_1MB(benchmark::State& state) {
   const std::vector<uint8_t>& text = sample_text();

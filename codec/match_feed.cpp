@@ -77,7 +77,8 @@ void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_lengt
   uint16_t replace = s.replace_position;
   uint16_t current = s.current_position;
   for (; j < end; ++j) {
-    dict_delete(f, replace);
+    // Half the positions are in the other searcher's trees: skip the call.
+    if (f.tree_parent[replace] != NO_NODE) dict_delete(f, replace);
     // The byte that enters the look-ahead as position j becomes the newest.
     const uint64_t entering = j + MAX_MATCH - 1;
     if (entering < input_length) {
