@@ -143,14 +143,29 @@ void feed_start(MatchFeed& feed, ByteInput& in, FeedThread thread) {
       feed.threaded = false;
     }
   }
-  // Split by the lowest bit of the first byte: in text as in binary data
-  // both halves see about as many strings.
   feed.split = feed.threaded ? 1 : 0;
-  for (uint8_t i = 0; i < 2; ++i) {
-    feed.searchers[i].tree_mask = feed.split;
-    feed.searchers[i].tree_bits = i & feed.split;
+  for (Searcher& s : feed.searchers) {
+    s.tree_mask = feed.split;
+    s.tree_bits = 0;
   }
 }
+
+namespace {
+
+// The trees split by the lowest bit of the first byte, which in text as in
+// binary data gives both halves a fair share of the strings. The coder's
+// thread also codes, so the worker takes the half that the first block has
+// more of. Either way the streams are the same.
+void split_trees(MatchFeed& feed) {
+  const uint64_t count = std::min<uint64_t>(FEED_BLOCK, feed.input_length);
+  uint64_t odd = 0;
+  for (uint64_t i = 0; i < count; ++i) odd += feed.text[0][i] & 1u;
+  const uint8_t worker_bits = odd > count - odd ? 1 : 0;
+  feed.searchers[1].tree_bits = worker_bits;
+  feed.searchers[0].tree_bits = worker_bits ^ 1;
+}
+
+}  // namespace
 
 FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
   Searcher& own = feed.searchers[0];
@@ -158,6 +173,7 @@ FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
     // Two blocks ahead, so that the worker can search block k + 1 while
     // this thread codes block k.
     read_blocks(feed, k + 3);
+    if (k == 0) split_trees(feed);
     {
       std::lock_guard hold(feed.lock);
       feed.read_through = feed.blocks_read;
@@ -172,7 +188,9 @@ FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
     if (feed.input_length != 0) search_block(feed, own, k, feed.input_length);
   }
   const uint32_t slot = k % FEED_SLOTS;
-  return FeedBlock{feed.text[slot], {own.found[slot], feed.searchers[1].found[slot]}, feed.split};
+  const uint16_t* worker = feed.searchers[1].found[slot];
+  if (own.tree_bits == 0) return FeedBlock{feed.text[slot], {own.found[slot], worker}, feed.split};
+  return FeedBlock{feed.text[slot], {worker, own.found[slot]}, feed.split};
 }
 
 void feed_finish(MatchFeed& feed) {
