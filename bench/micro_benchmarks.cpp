@@ -50,7 +50,8 @@ std::vector<uint8_t> make_text(size_t size) {
   bool sentence_start = true;
   while (text.size() < size) {
     // Rank r comes up with a frequency near 1 / (r + 1).
-    const auto rank = static_cast<size_t>(std::pow(static_cast<double>(words.size() + 1), uniform())) - 1;
+    const auto rank =
+        static_cast<size_t>(std::pow(static_cast<double>(words.size() + 1), uniform())) - 1;
     std::string word = words[rank < words.size() ? rank : words.size() - 1];
     if (sentence_start) word[0] = static_cast<char>(word[0] - 'a' + 'A');
     sentence_start = false;
@@ -88,8 +89,8 @@ std::vector<uint8_t> compress_in_memory(std::span<const uint8_t> text) {
   ByteOutput out;
   output_to_memory(out, stream);
   codec::Progress progress;
-  codec::compress_file(*encoder, in, out, codec::STREAM_TYPE_HOST, static_cast<uint32_t>(text.size()),
-                       progress);
+  codec::compress_file(*encoder, in, out, codec::STREAM_TYPE_HOST,
+                       static_cast<uint32_t>(text.size()), progress);
   output_flush(out);
   return stream;
 }
@@ -309,7 +310,8 @@ void BM_restore_1MB(benchmark::State& state) {
     output_to_memory(out, restored);
     frontend::BinarySink sink{&out};
     codec::Progress progress;
-    const codec::ExpandResult result = codec::expand_file(*decoder, in, sink, header.text_size, progress);
+    const codec::ExpandResult result =
+        codec::expand_file(*decoder, in, sink, header.text_size, progress);
     output_flush(out);
     if (result.status != codec::ExpandStatus::ok) {
       state.SkipWithError("restoring failed");

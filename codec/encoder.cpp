@@ -56,7 +56,8 @@ CompressResult encode_text(Encoder& encoder, ByteInput& in, ByteOutput& out, uin
       match_length = 1;
       encode_symbol(encoder.model, writer, block.text[at]);
     } else {
-      encode_symbol(encoder.model, writer, static_cast<uint16_t>(match_length + MATCH_SYMBOL_OFFSET));
+      encode_symbol(encoder.model, writer,
+                    static_cast<uint16_t>(match_length + MATCH_SYMBOL_OFFSET));
       encode_position(writer, static_cast<uint16_t>(found & WINDOW_MASK));
     }
     // The step takes in as many bytes as it moves on, while there are any;

@@ -116,6 +116,19 @@ void work(MatchFeed& feed) {
   }
 }
 
+// The trees split by the lowest bit of the first byte, which in text as in
+// binary data gives both halves a fair share of the strings. The coder's
+// thread also codes, so the worker takes the half that the first block has
+// more of. Either way the streams are the same.
+void split_trees(MatchFeed& feed) {
+  const uint64_t count = std::min<uint64_t>(FEED_BLOCK, feed.input_length);
+  uint64_t odd = 0;
+  for (uint64_t i = 0; i < count; ++i) odd += feed.text[0][i] & 1u;
+  const uint8_t worker_bits = odd > count - odd ? 1 : 0;
+  feed.searchers[1].tree_bits = worker_bits;
+  feed.searchers[0].tree_bits = worker_bits ^ 1;
+}
+
 bool two_processors() {
 #if defined(__linux__)
   cpu_set_t allowed;
@@ -134,7 +147,8 @@ void feed_start(MatchFeed& feed, ByteInput& in, FeedThread thread) {
   feed.length_seen = LENGTH_UNKNOWN;
   feed.searched = 0;
   feed.stop = false;
-  feed.threaded = thread == FeedThread::always || (thread == FeedThread::when_free && two_processors());
+  feed.threaded =
+      thread == FeedThread::always || (thread == FeedThread::when_free && two_processors());
   if (feed.threaded) {
     try {
       feed.worker = std::thread(work, std::ref(feed));
@@ -149,23 +163,6 @@ void feed_start(MatchFeed& feed, ByteInput& in, FeedThread thread) {
     s.tree_bits = 0;
   }
 }
-
-namespace {
-
-// The trees split by the lowest bit of the first byte, which in text as in
-// binary data gives both halves a fair share of the strings. The coder's
-// thread also codes, so the worker takes the half that the first block has
-// more of. Either way the streams are the same.
-void split_trees(MatchFeed& feed) {
-  const uint64_t count = std::min<uint64_t>(FEED_BLOCK, feed.input_length);
-  uint64_t odd = 0;
-  for (uint64_t i = 0; i < count; ++i) odd += feed.text[0][i] & 1u;
-  const uint8_t worker_bits = odd > count - odd ? 1 : 0;
-  feed.searchers[1].tree_bits = worker_bits;
-  feed.searchers[0].tree_bits = worker_bits ^ 1;
-}
-
-}  // namespace
 
 FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
   Searcher& own = feed.searchers[0];

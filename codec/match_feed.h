@@ -51,8 +51,9 @@ struct Searcher {
 };
 
 struct MatchFeed {
-  uint8_t text[FEED_SLOTS][FEED_BLOCK];  // input bytes of the blocks in hand, block k in slot k % FEED_SLOTS
-  Searcher searchers[2];                 // [1] runs on the worker thread, when there is one
+  uint8_t text[FEED_SLOTS]
+              [FEED_BLOCK];  // input bytes of the blocks in hand, block k in slot k % FEED_SLOTS
+  Searcher searchers[2];     // [1] runs on the worker thread, when there is one
   engine::ByteInput* in = nullptr;
   uint64_t input_length = LENGTH_UNKNOWN;  // known once the input's end has been read
   uint64_t blocks_read = 0;
@@ -62,9 +63,9 @@ struct MatchFeed {
   std::thread worker;
   std::mutex lock;
   std::condition_variable changed;
-  uint64_t read_through = 0;               // blocks read, as the worker may see them
-  uint64_t length_seen = LENGTH_UNKNOWN;   // input_length, as the worker may see it
-  uint64_t searched = 0;      // blocks the worker has searched
+  uint64_t read_through = 0;              // blocks read, as the worker may see them
+  uint64_t length_seen = LENGTH_UNKNOWN;  // input_length, as the worker may see it
+  uint64_t searched = 0;                  // blocks the worker has searched
   bool stop = false;
 };
 

@@ -90,7 +90,8 @@ void dict_insert(MatchFinder& f, uint16_t r) {
       length_part = ((63 ^ __builtin_clzll(diff_high)) & 0x38) - (6 << 3);
       link = key_high > p_high ? &f.tree_right[p] : &f.tree_left[p];
     }
-    const int32_t score = (length_part * 512) | ((distance_base - static_cast<int32_t>(p)) & WINDOW_MASK);
+    const int32_t score =
+        (length_part * 512) | ((distance_base - static_cast<int32_t>(p)) & WINDOW_MASK);
     best = score < best ? score : best;
     owner = p;
   }

@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const size_t cut = codec::HEADER_SIZE + (choices >> 1) * code_size / 128;
     const Restored r = restore(frontend::binary_edition, std::span(stream).first(cut), 0);
     FUZZ_CHECK(r.header_status == codec::HeaderStatus::ok);
-  FUZZ_CHECK(!r.write_failed);
+    FUZZ_CHECK(!r.write_failed);
     FUZZ_CHECK(r.result.status == codec::ExpandStatus::truncated);
     FUZZ_CHECK(r.result.restored_count < text.size());
     FUZZ_CHECK(r.output.size() == r.result.restored_count);

@@ -22,9 +22,10 @@ using namespace quarn;
 
 using quarn::test::Generator;
 
-const char* const WORDS[] = {"the", "of", "and", "to", "in", "a", "is", "that", "for", "it",
-                             "record", "host", "data", "file", "QUARN", "compress", "line",
-                             "window", "match", "    ", "\r\n", "\n", ".", ",", "1994"};
+const char* const WORDS[] = {"the",   "of",       "and",  "to",     "in",    "a",    "is",
+                             "that",  "for",      "it",   "record", "host",  "data", "file",
+                             "QUARN", "compress", "line", "window", "match", "    ", "\r\n",
+                             "\n",    ".",        ",",    "1994"};
 
 std::vector<uint8_t> make_input(Generator& g, uint32_t kind, size_t size) {
   std::vector<uint8_t> bytes;

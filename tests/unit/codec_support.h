@@ -2,15 +2,15 @@
 // streams, and the complete streams whose every byte is known.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "codec/decoder.h"
 #include "codec/encoder.h"
@@ -43,7 +43,8 @@ inline Compressed compress(std::span<const uint8_t> text, uint8_t stream_type, u
   return c;
 }
 
-inline Compressed compress(std::span<const uint8_t> text, uint8_t stream_type = codec::STREAM_TYPE_PC) {
+inline Compressed compress(std::span<const uint8_t> text,
+                           uint8_t stream_type = codec::STREAM_TYPE_PC) {
   codec::Progress none;
   return compress(text, stream_type, static_cast<uint32_t>(text.size()), none);
 }
@@ -79,7 +80,8 @@ inline Restored restore(std::span<const uint8_t> stream) {
 // Progress that counts its blocks.
 struct BlockCounter {
   int blocks = 0;
-  codec::Progress progress{0, 0, [](void* self) { ++static_cast<BlockCounter*>(self)->blocks; }, this};
+  codec::Progress progress{0, 0, [](void* self) { ++static_cast<BlockCounter*>(self)->blocks; },
+                           this};
   BlockCounter() = default;
   BlockCounter(const BlockCounter&) = delete;
   BlockCounter& operator=(const BlockCounter&) = delete;
@@ -107,7 +109,8 @@ struct StreamBuilder {
     return *this;
   }
   StreamBuilder& match(uint16_t length, uint16_t position) {
-    engine::encode_symbol(*model, sink.writer, static_cast<uint16_t>(length + engine::MATCH_SYMBOL_OFFSET));
+    engine::encode_symbol(*model, sink.writer,
+                          static_cast<uint16_t>(length + engine::MATCH_SYMBOL_OFFSET));
     engine::encode_position(sink.writer, position);
     return *this;
   }
@@ -157,11 +160,13 @@ inline std::vector<KnownStream> known_streams() {
       {"AB", "AB", {0x1F, 0x00, 0x00, 0x00, 0x02, 0x27, 0x28}},
       // Symbol 268 (11110010), then position 14 (000 001110), then padding.
       {"fifteen_spaces", std::string(15, ' '), {0x1F, 0x00, 0x00, 0x00, 0x0F, 0xF2, 0x07, 0x00}},
-      {"ABABABABABAB", "ABABABABABAB", {0x1F, 0x00, 0x00, 0x00, 0x0C, 0x27, 0x28, 0xED, 0x00, 0x80}},
+      {"ABABABABABAB",
+       "ABABABABABAB",
+       {0x1F, 0x00, 0x00, 0x00, 0x0C, 0x27, 0x28, 0xED, 0x00, 0x80}},
       {"abracadabra_twice",
        "abracadabra abracadabra",
-       {0x1F, 0x00, 0x00, 0x00, 0x17, 0x47, 0x48, 0x58, 0xF2, 0x49, 0xEE, 0x95, 0xCE, 0x06, 0x49, 0x05,
-        0x80}},
+       {0x1F, 0x00, 0x00, 0x00, 0x17, 0x47, 0x48, 0x58, 0xF2, 0x49, 0xEE, 0x95, 0xCE, 0x06, 0x49,
+        0x05, 0x80}},
   };
 }
 

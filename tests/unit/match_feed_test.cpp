@@ -2,13 +2,14 @@
 // thread of its own: the blocks it hands over, and the coder's runs that end
 // early or meet an input of another length than measured. (That both ways
 // give the exact streams is the golden test's job.)
+#include "codec/match_feed.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
-#include "codec/match_feed.h"
 #include "codec_support.h"
 
 namespace {
@@ -43,7 +44,8 @@ TEST_P(FeedBothWays, BlocksHoldTheInputAndTellWhereItEnds) {
     }
     const size_t first = k * FEED_BLOCK;
     const size_t count = std::min<size_t>(FEED_BLOCK, input.size() - first);
-    EXPECT_TRUE(std::equal(block.text, block.text + count, input.begin() + static_cast<ptrdiff_t>(first)))
+    EXPECT_TRUE(
+        std::equal(block.text, block.text + count, input.begin() + static_cast<ptrdiff_t>(first)))
         << "block " << k;
   }
   feed_finish(*feed);
@@ -74,7 +76,8 @@ TEST_P(FeedBothWays, EachPositionCarriesWhatItsInsertionFound) {
   std::vector<uint16_t> found;
   for (uint64_t k = 0; k * FEED_BLOCK < input.size(); ++k) {
     const FeedBlock block = feed_take(*feed, k);
-    const auto count = static_cast<uint32_t>(std::min<size_t>(FEED_BLOCK, input.size() - k * FEED_BLOCK));
+    const auto count =
+        static_cast<uint32_t>(std::min<size_t>(FEED_BLOCK, input.size() - k * FEED_BLOCK));
     for (uint32_t j = 0; j < count; ++j) found.push_back(feed_found(block, j));
   }
   feed_finish(*feed);
@@ -113,8 +116,10 @@ TEST_P(FeedBothWays, StoppingEarlyEndsTheSearchAndLeavesNothingBehind) {
   quarn::engine::ByteOutput out;
   quarn::engine::output_to_memory(out, stream);
   Progress none;
-  EXPECT_EQ(compress_file(*encoder, in, out, STREAM_TYPE_PC, static_cast<uint32_t>(text.size()), none).status,
-            CompressStatus::ok);
+  EXPECT_EQ(
+      compress_file(*encoder, in, out, STREAM_TYPE_PC, static_cast<uint32_t>(text.size()), none)
+          .status,
+      CompressStatus::ok);
   quarn::engine::output_flush(out);
   EXPECT_EQ(stream, compress(text, STREAM_TYPE_PC).stream);
 }
@@ -145,7 +150,8 @@ TEST_P(FeedBothWays, RoundTripsAcrossBlockEdges) {
       std::vector<uint8_t> text(size);
       for (uint8_t& b : text) b = static_cast<uint8_t>("ab \n"[g.below(4)]);
       Progress none;
-      const auto compressed = compress(text, STREAM_TYPE_PC, static_cast<uint32_t>(size), none, SIZE_MAX, GetParam());
+      const auto compressed =
+          compress(text, STREAM_TYPE_PC, static_cast<uint32_t>(size), none, SIZE_MAX, GetParam());
       ASSERT_EQ(compressed.result.status, CompressStatus::ok) << size;
       const auto restored = restore(compressed.stream);
       ASSERT_EQ(restored.result.status, quarn::codec::ExpandStatus::ok) << size;
@@ -154,7 +160,8 @@ TEST_P(FeedBothWays, RoundTripsAcrossBlockEdges) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Search, FeedBothWays, testing::Values(FeedThread::never, FeedThread::always),
+INSTANTIATE_TEST_SUITE_P(Search, FeedBothWays,
+                         testing::Values(FeedThread::never, FeedThread::always),
                          [](const testing::TestParamInfo<FeedThread>& info) {
                            return info.param == FeedThread::never ? "InTurn" : "OwnThread";
                          });
