@@ -15,10 +15,6 @@ using namespace quarn::engine;
 
 namespace {
 
-inline uint16_t next_position(uint16_t position) {
-  return static_cast<uint16_t>((position + 1) & WINDOW_MASK);
-}
-
 inline bool keeps(const Searcher& s, uint8_t first_byte) {
   return (first_byte & s.tree_mask) == s.tree_bits;
 }
@@ -68,15 +64,15 @@ void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_lengt
     for (uint16_t back = 1; back <= MAX_MATCH; ++back) {
       insert(s, static_cast<uint16_t>(WINDOW_START - back), nullptr);
     }
-    s.replace_position = 0;
-    s.current_position = WINDOW_START;
-    insert(s, s.current_position, &found[0]);
+    insert(s, WINDOW_START, &found[0]);
     j = 1;
   }
   const uint64_t end = std::min<uint64_t>((k + 1) * FEED_BLOCK, input_length);
-  uint16_t replace = s.replace_position;
-  uint16_t current = s.current_position;
   for (; j < end; ++j) {
+    // Position j sits at WINDOW_START + j in the window; the oldest, the
+    // one it replaces, at j - 1.
+    const auto replace = static_cast<uint16_t>((j - 1) & WINDOW_MASK);
+    const auto current = static_cast<uint16_t>((WINDOW_START + j) & WINDOW_MASK);
     // Half the positions are in the other searcher's trees: skip the call.
     if (f.tree_parent[replace] != NO_NODE) dict_delete(f, replace);
     // The byte that enters the look-ahead as position j becomes the newest.
@@ -86,12 +82,8 @@ void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_lengt
       f.window[replace] = byte;
       if (replace < MAX_MATCH - 1) f.window[replace + WINDOW_SIZE] = byte;
     }
-    replace = next_position(replace);
-    current = next_position(current);
     insert(s, current, &found[j % FEED_BLOCK]);
   }
-  s.replace_position = replace;
-  s.current_position = current;
 }
 
 void work(MatchFeed& feed) {
@@ -157,19 +149,18 @@ void feed_start(MatchFeed& feed, ByteInput& in, FeedThread thread) {
       feed.threaded = false;
     }
   }
-  feed.split = feed.threaded ? 1 : 0;
   for (Searcher& s : feed.searchers) {
-    s.tree_mask = feed.split;
+    s.tree_mask = feed.threaded ? 1 : 0;
     s.tree_bits = 0;
   }
 }
 
 FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
   Searcher& own = feed.searchers[0];
+  // With a worker, two blocks ahead, so that it can search block k + 1
+  // while this thread codes block k.
+  read_blocks(feed, k + (feed.threaded ? 3 : 2));
   if (feed.threaded) {
-    // Two blocks ahead, so that the worker can search block k + 1 while
-    // this thread codes block k.
-    read_blocks(feed, k + 3);
     if (k == 0) split_trees(feed);
     {
       std::lock_guard hold(feed.lock);
@@ -177,17 +168,17 @@ FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
       feed.length_seen = feed.input_length;
     }
     feed.changed.notify_all();
-    if (feed.input_length != 0) search_block(feed, own, k, feed.input_length);
+  }
+  if (feed.input_length != 0) search_block(feed, own, k, feed.input_length);
+  if (feed.threaded) {
     std::unique_lock hold(feed.lock);
     feed.changed.wait(hold, [&] { return feed.searched > k || feed.input_length == 0; });
-  } else {
-    read_blocks(feed, k + 2);
-    if (feed.input_length != 0) search_block(feed, own, k, feed.input_length);
   }
   const uint32_t slot = k % FEED_SLOTS;
   const uint16_t* worker = feed.searchers[1].found[slot];
-  if (own.tree_bits == 0) return FeedBlock{feed.text[slot], {own.found[slot], worker}, feed.split};
-  return FeedBlock{feed.text[slot], {worker, own.found[slot]}, feed.split};
+  if (own.tree_bits == 0)
+    return FeedBlock{feed.text[slot], {own.found[slot], worker}, own.tree_mask};
+  return FeedBlock{feed.text[slot], {worker, own.found[slot]}, own.tree_mask};
 }
 
 void feed_finish(MatchFeed& feed) {

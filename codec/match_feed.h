@@ -44,20 +44,17 @@ struct Searcher {
   uint16_t found[FEED_SLOTS][FEED_BLOCK];  // per position of a block in hand, in this searcher's
                                            // trees: match length << 12 | match position, 0 when
                                            // nothing to send; other positions are left alone
-  uint16_t replace_position = 0;           // oldest position, deleted before its byte is replaced
-  uint16_t current_position = 0;           // newest position inserted
   uint8_t tree_mask = 0;
   uint8_t tree_bits = 0;
 };
 
 struct MatchFeed {
-  uint8_t text[FEED_SLOTS]
-              [FEED_BLOCK];  // input bytes of the blocks in hand, block k in slot k % FEED_SLOTS
-  Searcher searchers[2];     // [1] runs on the worker thread, when there is one
+  // Input bytes of the blocks in hand, block k in slot k % FEED_SLOTS.
+  uint8_t text[FEED_SLOTS][FEED_BLOCK];
+  Searcher searchers[2];  // [1] runs on the worker thread, when there is one
   engine::ByteInput* in = nullptr;
   uint64_t input_length = LENGTH_UNKNOWN;  // known once the input's end has been read
   uint64_t blocks_read = 0;
-  uint8_t split = 0;  // searcher of first byte b: b & split
   // Hand-over with the worker thread.
   bool threaded = false;
   std::thread worker;
@@ -72,8 +69,8 @@ struct MatchFeed {
 // A block in the coder's hands.
 struct FeedBlock {
   const uint8_t* text;
-  const uint16_t* found[2];
-  uint8_t split;
+  const uint16_t* found[2];  // by the lowest bit of the first byte, when split
+  uint8_t split;             // 1 when the trees are split, else 0
 };
 
 // What the insertion of position j (of the block in hand) found.
