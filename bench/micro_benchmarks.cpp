@@ -27,7 +27,7 @@
 #include "engine/position_code.h"
 #include "engine/symbol_model.h"
 #include "engine/window.h"
-#include "frontend/binary_sink.h"
+#include "codec/byte_sink.h"
 
 namespace {
 
@@ -308,12 +308,12 @@ void BM_restore_1MB(benchmark::State& state) {
     restored.clear();
     ByteOutput out;
     output_to_memory(out, restored);
-    frontend::BinarySink sink{&out};
+    codec::PlainSink sink{&out};
     codec::Progress progress;
-    const codec::ExpandResult result =
+    const codec::RestoreResult result =
         codec::expand_file(*decoder, in, sink, header.text_size, progress);
     output_flush(out);
-    if (result.status != codec::ExpandStatus::ok) {
+    if (result.status != codec::RestoreStatus::ok) {
       state.SkipWithError("restoring failed");
       return;
     }

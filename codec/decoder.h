@@ -8,13 +8,14 @@
 // that would run past the stated length is cut there and reported as damage,
 // since no encoder writes one.
 //
-// The sink is a template parameter so that each edition's conversion is
-// inlined into the loop; a sink has `emit_byte(uint8_t)` and an `output`
-// whose sticky error flag the driver watches.
+// The sink (codec/byte_sink.h) is a template parameter so that each
+// conversion is inlined into the loop.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
+#include "codec/byte_sink.h"
 #include "codec/progress.h"
 #include "engine/bit_io.h"
 #include "engine/byte_stream.h"
@@ -31,7 +32,7 @@ struct Decoder {
   engine::Window window{};  // positions 0 to 4095 only
 };
 
-enum class ExpandStatus {
+enum class RestoreStatus {
   ok,
   truncated,    // the bit stream ends before the stated length is restored
   read_failed,  // the input failed before the stated length was restored
@@ -39,20 +40,21 @@ enum class ExpandStatus {
   write_failed,
 };
 
-struct ExpandResult {
-  ExpandStatus status = ExpandStatus::ok;
+struct RestoreResult {
+  RestoreStatus status = RestoreStatus::ok;
   uint32_t restored_count = 0;  // bytes handed to the sink
+  uint64_t code_used = 0;       // bit-stream bytes read up to the last bit used
 };
 
 // Copies `length` bytes of the window from `from` to `to`, as if byte by
 // byte, handing each to the sink. Where neither place wraps and the two do
 // not overlap, the bytes move at once; otherwise one at a time, so that a
 // copy that overlaps its own start repeats what it has just written.
-template <typename Sink>
+template <ByteSink Sink>
 inline void copy_match(engine::Window& window, uint16_t from, uint16_t to, uint32_t length,
                        Sink& sink) {
   using namespace quarn::engine;
-  if constexpr (requires(const uint8_t* run) { sink.emit_run(run, size_t{1}); }) {
+  if constexpr (RunSink<Sink>) {
     const bool apart = from >= to + length || to >= from + length;
     if (apart && from + length <= WINDOW_SIZE && to + length <= WINDOW_SIZE) {
       copy_short(&window[to], &window[from], length);
@@ -71,13 +73,14 @@ inline void copy_match(engine::Window& window, uint16_t from, uint16_t to, uint3
 
 // Restores `text_size` bytes from the bit stream that `in` stands at (just
 // behind the header) into `sink`.
-template <typename Sink>
-ExpandResult expand_file(Decoder& decoder, engine::ByteInput& in, Sink& sink, uint32_t text_size,
+template <ByteSink Sink>
+RestoreResult expand_file(Decoder& decoder, engine::ByteInput& in, Sink& sink, uint32_t text_size,
                          Progress& progress) {
   using namespace quarn::engine;
-  ExpandResult result;
+  RestoreResult result;
   if (text_size == 0) return result;
-  progress_start(progress, text_size, EXPAND_PROGRESS_DIVISOR);
+  progress_start(progress, text_size);
+  const uint64_t start = input_taken(in);
   BitReader& reader = decoder.reader;
   reader = BitReader{&in};
   model_init(decoder.model);
@@ -101,7 +104,7 @@ ExpandResult expand_file(Decoder& decoder, engine::ByteInput& in, Sink& sink, ui
       uint32_t length = static_cast<uint32_t>(symbol - MATCH_SYMBOL_OFFSET);
       if (length > text_size - restored_count) {
         length = text_size - restored_count;
-        result.status = ExpandStatus::damaged;
+        result.status = RestoreStatus::damaged;
       }
       const auto from = static_cast<uint16_t>((current_position - position - 1) & WINDOW_MASK);
       copy_match(window, from, current_position, length, sink);
@@ -110,13 +113,17 @@ ExpandResult expand_file(Decoder& decoder, engine::ByteInput& in, Sink& sink, ui
     }
     progress_update(progress, restored_count);
     if (sink.output->error) {
-      result.status = ExpandStatus::write_failed;
+      result.status = RestoreStatus::write_failed;
       break;
     }
   }
   result.restored_count = restored_count;
-  if (result.status == ExpandStatus::ok && restored_count < text_size) {
-    result.status = in.error ? ExpandStatus::read_failed : ExpandStatus::truncated;
+  // Bits in hand came from bytes taken (or from beyond the end, as zeros).
+  const uint64_t taken = input_taken(in) - start;
+  const uint64_t used_bits = taken * 8 + reader.phantom_bits - reader.in_bit_count;
+  result.code_used = std::min<uint64_t>(taken, (used_bits + 7) / 8);
+  if (result.status == RestoreStatus::ok && restored_count < text_size) {
+    result.status = in.error ? RestoreStatus::read_failed : RestoreStatus::truncated;
   }
   return result;
 }

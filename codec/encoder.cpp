@@ -1,6 +1,7 @@
 #include "codec/encoder.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "codec/stream_header.h"
 #include "engine/position_code.h"
@@ -26,13 +27,13 @@ CompressResult encode_text(Encoder& encoder, ByteInput& in, ByteOutput& out, uin
     if (out.error) result.status = CompressStatus::write_failed;
     return result;
   }
-  progress_start(progress, text_size, COMPRESS_PROGRESS_DIVISOR);
+  progress_start(progress, text_size);
 
-  MatchFeed& feed = encoder.feed;
   BitWriter& writer = encoder.writer;
   writer = BitWriter{&out};
   model_init(encoder.model);
-  feed_start(feed, in, encoder.feed_thread);
+  const auto feed_memory = std::make_unique<MatchFeed>(in, text_size, encoder.feed_thread);
+  MatchFeed& feed = *feed_memory;
 
   // Position j is the j-th input byte, at the head of the look-ahead when a
   // step starts there; its block holds the byte and what its insertion found.
@@ -40,7 +41,6 @@ CompressResult encode_text(Encoder& encoder, ByteInput& in, ByteOutput& out, uin
   FeedBlock block = feed_take(feed, k);
   if (feed.input_length == 0) {
     // Emptied since it was measured: there is nothing to code.
-    feed_finish(feed);
     result.status = in.error ? CompressStatus::read_failed : CompressStatus::size_changed;
     return result;
   }
@@ -71,7 +71,8 @@ CompressResult encode_text(Encoder& encoder, ByteInput& in, ByteOutput& out, uin
     j += match_length;
     if (out.error) break;
   } while (lookahead_length > 0);
-  feed_finish(feed);
+  // Anything past the stated length means the input changed under us.
+  const bool more = !out.error && get_byte(in) >= 0;
 
   flush_bits(writer);
   result.bytes_read = bytes_read;
@@ -80,7 +81,7 @@ CompressResult encode_text(Encoder& encoder, ByteInput& in, ByteOutput& out, uin
     result.status = CompressStatus::write_failed;
   } else if (in.error) {
     result.status = CompressStatus::read_failed;
-  } else if (bytes_read != text_size) {
+  } else if (bytes_read != text_size || more) {
     result.status = CompressStatus::size_changed;
   }
   return result;

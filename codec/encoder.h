@@ -16,12 +16,12 @@
 
 namespace quarn::codec {
 
-// Everything one compression works on; about 225 KiB, made once per run.
+// What one compression keeps from step to step, made once per run; the
+// match feed (about 200 KiB, with its thread) lives for one encode_text.
 struct Encoder {
-  MatchFeed feed;
   engine::SymbolModel model;
   engine::BitWriter writer;
-  FeedThread feed_thread = FeedThread::when_free;
+  FeedThread feed_thread = FeedThread::never;
 };
 
 enum class CompressStatus {
@@ -38,7 +38,9 @@ struct CompressResult {
 };
 
 // Writes the bit stream for `in`, whose measured length is `text_size`, to
-// `out`, where the header has gone before. The output is not flushed.
+// `out`, where the header has gone before. Reads at most one byte more than
+// `text_size` (to tell an input that holds more); codes at most `text_size`.
+// The output is not flushed.
 CompressResult encode_text(Encoder& encoder, engine::ByteInput& in, engine::ByteOutput& out,
                            uint32_t text_size, Progress& progress);
 

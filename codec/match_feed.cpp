@@ -1,11 +1,8 @@
 #include "codec/match_feed.h"
 
 #include <algorithm>
+#include <cassert>
 #include <system_error>
-
-#if defined(__linux__)
-#include <sched.h>
-#endif
 
 #include "engine/window.h"
 
@@ -29,18 +26,24 @@ inline void insert(Searcher& s, uint16_t position, uint16_t* found) {
   }
 }
 
-// Reads blocks until `through` are in hand or the input ends.
-void read_blocks(MatchFeed& feed, uint64_t through) {
+// Reads blocks until `through` are in hand or the input ends. A block is
+// read into the slot of the one the coder finished before its current one,
+// never into a slot still in use.
+void read_blocks(MatchFeed& feed, uint64_t through, uint64_t coder_block) {
   while (feed.blocks_read < through && feed.input_length == LENGTH_UNKNOWN) {
     const uint64_t k = feed.blocks_read++;
+    assert(k < coder_block + FEED_SLOTS);
+    (void)coder_block;
     uint8_t* text = feed.text[k % FEED_SLOTS];
+    const uint64_t start = k * FEED_BLOCK;
+    const auto wanted = static_cast<uint32_t>(std::min<uint64_t>(FEED_BLOCK, feed.limit - start));
     uint32_t count = 0;
-    for (; count < FEED_BLOCK; ++count) {
+    for (; count < wanted; ++count) {
       const int byte = get_byte(*feed.in);
       if (byte < 0) break;
       text[count] = static_cast<uint8_t>(byte);
     }
-    if (count < FEED_BLOCK) feed.input_length = k * FEED_BLOCK + count;
+    if (count < FEED_BLOCK) feed.input_length = start + count;
   }
 }
 
@@ -88,23 +91,27 @@ void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_lengt
 
 void work(MatchFeed& feed) {
   Searcher& s = feed.searchers[1];
+  FeedHandover& h = feed.handover;
   for (uint64_t k = 0;; ++k) {
     uint64_t input_length;
     {
-      std::unique_lock hold(feed.lock);
-      feed.changed.wait(hold, [&] {
-        return feed.stop || feed.read_through >= k + 2 || feed.length_seen != LENGTH_UNKNOWN;
+      std::unique_lock hold(h.lock);
+      h.changed.wait(hold, [&] {
+        return h.stop || h.read_through >= k + 2 || h.length_seen != LENGTH_UNKNOWN;
       });
-      if (feed.stop) return;
-      input_length = feed.length_seen;
+      if (h.stop) return;
+      input_length = h.length_seen;
+      if (k * FEED_BLOCK >= input_length) return;
+      // Block k's slots are free: the coder works on a block at most two
+      // before it, and never after it (it waits for k to be searched).
+      assert(k <= h.taken + 2 && k >= h.taken);
     }
-    if (k * FEED_BLOCK >= input_length) return;
     search_block(feed, s, k, input_length);
     {
-      std::lock_guard hold(feed.lock);
-      feed.searched = k + 1;
+      std::lock_guard hold(h.lock);
+      h.searched = k + 1;
     }
-    feed.changed.notify_all();
+    h.changed.notify_all();
   }
 }
 
@@ -121,77 +128,60 @@ void split_trees(MatchFeed& feed) {
   feed.searchers[0].tree_bits = worker_bits ^ 1;
 }
 
-bool two_processors() {
-#if defined(__linux__)
-  cpu_set_t allowed;
-  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) return CPU_COUNT(&allowed) >= 2;
-#endif
-  return std::thread::hardware_concurrency() >= 2;
-}
-
 }  // namespace
 
-void feed_start(MatchFeed& feed, ByteInput& in, FeedThread thread) {
-  feed.in = &in;
-  feed.input_length = LENGTH_UNKNOWN;
-  feed.blocks_read = 0;
-  feed.read_through = 0;
-  feed.length_seen = LENGTH_UNKNOWN;
-  feed.searched = 0;
-  feed.stop = false;
-  feed.threaded =
-      thread == FeedThread::always || (thread == FeedThread::when_free && two_processors());
-  if (feed.threaded) {
+MatchFeed::MatchFeed(ByteInput& input, uint64_t input_limit, FeedThread thread)
+    : in(&input), limit(input_limit) {
+  if (thread == FeedThread::always) {
     try {
-      feed.worker = std::thread(work, std::ref(feed));
+      worker = std::thread(work, std::ref(*this));
+      threaded = true;
     } catch (const std::system_error&) {
       // No thread to be had: one searcher, in turn with the coder.
-      feed.threaded = false;
     }
   }
-  for (Searcher& s : feed.searchers) {
-    s.tree_mask = feed.threaded ? 1 : 0;
+  for (Searcher& s : searchers) {
+    s.tree_mask = threaded ? 1 : 0;
     s.tree_bits = 0;
   }
 }
 
+MatchFeed::~MatchFeed() {
+  if (!threaded) return;
+  {
+    std::lock_guard hold(handover.lock);
+    handover.stop = true;
+  }
+  handover.changed.notify_all();
+  worker.join();
+}
+
 FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
   Searcher& own = feed.searchers[0];
+  FeedHandover& h = feed.handover;
   // With a worker, two blocks ahead, so that it can search block k + 1
   // while this thread codes block k.
-  read_blocks(feed, k + (feed.threaded ? 3 : 2));
+  read_blocks(feed, k + (feed.threaded ? 3 : 2), k);
   if (feed.threaded) {
     if (k == 0) split_trees(feed);
     {
-      std::lock_guard hold(feed.lock);
-      feed.read_through = feed.blocks_read;
-      feed.length_seen = feed.input_length;
+      std::lock_guard hold(h.lock);
+      h.read_through = feed.blocks_read;
+      h.length_seen = feed.input_length;
+      h.taken = k;
     }
-    feed.changed.notify_all();
+    h.changed.notify_all();
   }
   if (feed.input_length != 0) search_block(feed, own, k, feed.input_length);
   if (feed.threaded) {
-    std::unique_lock hold(feed.lock);
-    feed.changed.wait(hold, [&] { return feed.searched > k || feed.input_length == 0; });
+    std::unique_lock hold(h.lock);
+    h.changed.wait(hold, [&] { return h.searched > k || feed.input_length == 0; });
   }
   const uint32_t slot = k % FEED_SLOTS;
   const uint16_t* worker = feed.searchers[1].found[slot];
   if (own.tree_bits == 0)
     return FeedBlock{feed.text[slot], {own.found[slot], worker}, own.tree_mask};
   return FeedBlock{feed.text[slot], {worker, own.found[slot]}, own.tree_mask};
-}
-
-void feed_finish(MatchFeed& feed) {
-  if (feed.threaded) {
-    {
-      std::lock_guard hold(feed.lock);
-      feed.stop = true;
-    }
-    feed.changed.notify_all();
-    feed.worker.join();
-    feed.threaded = false;
-  }
-  feed.in = nullptr;
 }
 
 }  // namespace quarn::codec

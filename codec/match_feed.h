@@ -5,13 +5,15 @@
 // And as a string only ever meets the strings of its own tree (the tree of
 // its first byte), two searchers that each keep half of the trees, fed the
 // same bytes, find between them exactly what one searcher keeping all the
-// trees would. Where a second processor is free, one searcher works on a
-// thread of its own while the other shares the coder's; elsewhere one
-// searcher keeps every tree. The stream is the same either way, bit for bit.
+// trees would. When the caller allows a second thread, one searcher works
+// on it while the other shares the coder's; otherwise one searcher keeps
+// every tree. The stream is the same either way, bit for bit.
 //
 // The feed reads the input in blocks of FEED_BLOCK bytes and hands the coder,
 // block by block and in order, the bytes and the match found at each of
-// their positions. It owns the input while it runs.
+// their positions. It owns the input while it lives, and its worker thread:
+// started when the feed is made, stopped and joined when it goes, whether
+// the coder took every block or gave up midway.
 #pragma once
 
 #include <condition_variable>
@@ -32,9 +34,8 @@ inline constexpr uint32_t FEED_SLOTS = 4;
 inline constexpr uint64_t LENGTH_UNKNOWN = UINT64_MAX;
 
 enum class FeedThread {
-  when_free,  // a second searcher on its own thread when this process may use two processors
-  never,
-  always,
+  never,   // one searcher, in turn with the coder
+  always,  // a second searcher on a thread of its own
 };
 
 // One match finder over the trees of the first bytes b with
@@ -48,22 +49,35 @@ struct Searcher {
   uint8_t tree_bits = 0;
 };
 
+// What the coder's thread and the worker tell each other, under `lock`.
+struct FeedHandover {
+  std::mutex lock;
+  std::condition_variable changed;
+  uint64_t read_through = 0;              // blocks read
+  uint64_t length_seen = LENGTH_UNKNOWN;  // the input's length, once known
+  uint64_t taken = 0;                     // the block the coder works on
+  uint64_t searched = 0;                  // blocks the worker has searched
+  bool stop = false;
+};
+
 struct MatchFeed {
   // Input bytes of the blocks in hand, block k in slot k % FEED_SLOTS.
   uint8_t text[FEED_SLOTS][FEED_BLOCK];
   Searcher searchers[2];  // [1] runs on the worker thread, when there is one
-  engine::ByteInput* in = nullptr;
+  engine::ByteInput* in;
+  uint64_t limit;                          // never reads more input than this
   uint64_t input_length = LENGTH_UNKNOWN;  // known once the input's end has been read
   uint64_t blocks_read = 0;
-  // Hand-over with the worker thread.
   bool threaded = false;
+  FeedHandover handover;
   std::thread worker;
-  std::mutex lock;
-  std::condition_variable changed;
-  uint64_t read_through = 0;              // blocks read, as the worker may see them
-  uint64_t length_seen = LENGTH_UNKNOWN;  // input_length, as the worker may see it
-  uint64_t searched = 0;                  // blocks the worker has searched
-  bool stop = false;
+
+  // Starts a search over at most `limit` bytes of `in`, from a fresh window
+  // and empty trees.
+  MatchFeed(engine::ByteInput& in, uint64_t limit, FeedThread thread);
+  ~MatchFeed();
+  MatchFeed(const MatchFeed&) = delete;
+  MatchFeed& operator=(const MatchFeed&) = delete;
 };
 
 // A block in the coder's hands.
@@ -78,14 +92,10 @@ inline uint16_t feed_found(const FeedBlock& block, uint32_t j) {
   return block.found[block.text[j] & block.split][j];
 }
 
-// Starts a search over `in`, from a fresh window and empty trees.
-void feed_start(MatchFeed& feed, engine::ByteInput& in, FeedThread thread);
 // Block k, its matches found; feed.input_length then tells whether the
 // input ends within two blocks from k's start (else it holds at least that
 // much more). The coder takes blocks in order, from 0, and only blocks
 // that hold input, or block 0 of an empty one.
 FeedBlock feed_take(MatchFeed& feed, uint64_t k);
-// Ends the search, midway or not; `in` is the caller's again afterwards.
-void feed_finish(MatchFeed& feed);
 
 }  // namespace quarn::codec

@@ -1,4 +1,4 @@
-#include "frontend/arguments.h"
+#include "arguments.h"
 
 namespace quarn::frontend {
 

@@ -1,4 +1,4 @@
-#include "frontend/console.h"
+#include "console.h"
 
 #include <langinfo.h>
 #include <unistd.h>
@@ -45,12 +45,21 @@ const char PLAIN_BLOCK[] = {static_cast<char>(PROGRESS_BLOCK), '\0'};
 
 }  // namespace
 
-ProgressConsole progress_console() {
-  return ProgressConsole{terminal_speaks_utf8() ? PROGRESS_BLOCK_UTF8 : PLAIN_BLOCK};
+ProgressConsole progress_console(const char* start_line, bool bar) {
+  ProgressConsole console{start_line, nullptr};
+  if (bar) console.block = terminal_speaks_utf8() ? PROGRESS_BLOCK_UTF8 : PLAIN_BLOCK;
+  return console;
 }
 
-void show_progress_block(void* console) {
-  std::fputs(static_cast<ProgressConsole*>(console)->block, stdout);
+void show_progress(void* user, uint64_t done, uint64_t total) {
+  const auto& console = *static_cast<const ProgressConsole*>(user);
+  if (done == 0) {
+    say(console.start_line, static_cast<unsigned long>(total));
+    if (console.block != nullptr) say("%s", PROGRESS_SCALE);
+    return;
+  }
+  if (console.block == nullptr) return;
+  std::fputs(console.block, stdout);
   std::fflush(stdout);
 }
 

@@ -9,6 +9,10 @@
 namespace quarn::frontend {
 
 inline constexpr const char* PROGRESS_SCALE = "--10--20--30--40--50--60--70--80--90--100%\r";
+// Compressing spreads its blocks over 39 marks, restoring over 40: the
+// restore bar comes out one block longer on the same scale.
+inline constexpr uint32_t COMPRESS_PROGRESS_MARKS = 39;
+inline constexpr uint32_t RESTORE_PROGRESS_MARKS = 40;
 inline constexpr uint8_t PROGRESS_BLOCK = 0xFE;  // a small filled square in code page 437
 // The same square, U+25A0, for terminals that speak UTF-8.
 inline constexpr const char* PROGRESS_BLOCK_UTF8 = "\xE2\x96\xA0";
@@ -24,14 +28,18 @@ void complain(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "\n<message>\n" on the error stream; the run's exit status is then 1.
 int fatal_error(const char* message);
 
+// What a job shows as it goes: a line with the length when it starts, and,
+// when `block` is set, the scale under it and one block per report.
 struct ProgressConsole {
-  const char* block = nullptr;  // bytes of one block, chosen once per run
+  const char* start_line = nullptr;  // printf format; %lu: the length
+  const char* block = nullptr;       // bytes of one block, or null: no bar
 };
 
-// How a block is drawn: the UTF-8 square when standard output is a terminal
-// whose locale uses UTF-8, the byte 0xFE everywhere else.
-ProgressConsole progress_console();
-// Codec callback: draws one block and shows it at once.
-void show_progress_block(void* console);
+// A console for a job that starts with `start_line`, with a bar or not.
+// Blocks are drawn as the UTF-8 square when standard output is a terminal
+// whose locale uses UTF-8, as the byte 0xFE everywhere else.
+ProgressConsole progress_console(const char* start_line, bool bar);
+// The library's progress callback over a ProgressConsole.
+void show_progress(void* console, uint64_t done, uint64_t total);
 
 }  // namespace quarn::frontend

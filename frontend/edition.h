@@ -1,16 +1,13 @@
 // What makes an edition: its texts, the type byte it writes, how it measures
-// its input, and the sink that receives restored bytes. Each edition is one
+// its input, and the conversion it restores with. Each edition is one
 // constant of this struct in its own source file, and each program links the
 // one it is built with, so nothing about editions is decided at run time.
 #pragma once
 
 #include <cstdint>
 
-#include "codec/decoder.h"
-#include "codec/progress.h"
-#include "codec/stream_header.h"
-#include "engine/byte_stream.h"
-#include "frontend/files.h"
+#include "files.h"
+#include <quarn/quarn.h>
 
 namespace quarn::frontend {
 
@@ -22,17 +19,12 @@ enum class MeasureStatus {
   reopen_failed,  // the message is already out
 };
 
-// Leaves the input's length in `size`, and `in` ready at its first byte.
-using MeasureFn = MeasureStatus (*)(FileHandle& file, engine::ByteInput& in, const char* name,
-                                    uint64_t& size);
+// Leaves the input's length in `size`, and `file` open at its first byte.
+using MeasureFn = MeasureStatus (*)(FileHandle& file, const char* name, uint64_t& size);
 
-// Restores the stream that `in` stands in (behind its header) to `out`
-// through the edition's sink; `fourth_argument` is the line or record
-// length, 0 when none was given.
-using RestoreFn = codec::ExpandResult (*)(codec::Decoder& decoder, engine::ByteInput& in,
-                                          engine::ByteOutput& out,
-                                          const codec::StreamHeader& header,
-                                          uint32_t fourth_argument, codec::Progress& progress);
+// Sets the context's conversion for restoring; `length` is the line or
+// record length, 0 when none was given.
+using ConvertFn = quarn_status (*)(quarn_context* context, uint32_t length);
 
 struct Edition {
   const char* banner;
@@ -43,9 +35,9 @@ struct Edition {
   const char* compressed_line;      // after compressing; %lu: bit-stream bytes
   const char* restore_length_line;  // before restoring; %lu: the stated length
   const char* restored_line;        // after restoring
-  const char* fourth_argument;      // what the number means, or null: ignored
+  const char* length_label;         // what the fourth argument means, or null: ignored
   MeasureFn measure_input;
-  RestoreFn restore;
+  ConvertFn convert;
 };
 
 extern const Edition pc_edition;      // quarn
@@ -54,11 +46,9 @@ extern const Edition host_edition;    // quarnhost
 
 // Finds the length by seeking to the end, as the PC text and binary
 // editions do; no byte is read.
-MeasureStatus measure_by_seeking(FileHandle& file, engine::ByteInput& in, const char* name,
-                                 uint64_t& size);
+MeasureStatus measure_by_seeking(FileHandle& file, const char* name, uint64_t& size);
 // Counts the input by reading it through, then opens it again, as the host
 // edition does; the input is never seeked.
-MeasureStatus measure_input(FileHandle& file, engine::ByteInput& in, const char* name,
-                            uint64_t& size);
+MeasureStatus measure_input(FileHandle& file, const char* name, uint64_t& size);
 
 }  // namespace quarn::frontend

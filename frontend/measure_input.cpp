@@ -1,23 +1,24 @@
-#include <unistd.h>
+#include <memory>
 
-#include "codec/stream_header.h"
-#include "frontend/console.h"
-#include "frontend/edition.h"
+#include "console.h"
+#include "edition.h"
 
 namespace quarn::frontend {
 
-MeasureStatus measure_input(FileHandle& file, engine::ByteInput& in, const char* name,
-                            uint64_t& size) {
+MeasureStatus measure_input(FileHandle& file, const char* name, uint64_t& size) {
   // Counted in 64 bits: an input too long for the header must be seen as
   // such, not wrap to a small length. Counting stops once it is too long.
-  engine::input_from_fd(in, file.fd);
+  constexpr size_t BUFFER_SIZE = 1 << 16;
+  const auto buffer = std::make_unique<uint8_t[]>(BUFFER_SIZE);
+  FileReader reader{file.fd};
   uint64_t count = 0;
-  while (count <= codec::MAX_TEXT_SIZE && engine::input_refill(in)) {
-    count += static_cast<uint64_t>(in.end - in.next);
-    in.next = in.end;
+  while (count <= QUARN_MAX_TEXT_SIZE) {
+    const ptrdiff_t got = read_file(&reader, buffer.get(), BUFFER_SIZE);
+    if (got < 0) return MeasureStatus::read_failed;
+    if (got == 0) break;
+    count += static_cast<uint64_t>(got);
   }
-  if (in.error) return MeasureStatus::read_failed;
-  if (count > codec::MAX_TEXT_SIZE) return MeasureStatus::too_large;
+  if (count > QUARN_MAX_TEXT_SIZE) return MeasureStatus::too_large;
   size = count;
 
   close_file(file);
@@ -25,7 +26,6 @@ MeasureStatus measure_input(FileHandle& file, engine::ByteInput& in, const char*
     say("Cannot re-open %s\n", name);
     return MeasureStatus::reopen_failed;
   }
-  engine::input_from_fd(in, file.fd);
   return MeasureStatus::ok;
 }
 

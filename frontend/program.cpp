@@ -1,54 +1,36 @@
-#include "frontend/program.h"
+#include "program.h"
 
 #include <cstring>
 #include <memory>
 
-#include "codec/encoder.h"
-#include "frontend/arguments.h"
-#include "frontend/console.h"
+#include "arguments.h"
+#include "console.h"
+#include "processors.h"
 
 namespace quarn::frontend {
 
 namespace {
 
+struct ContextFree {
+  void operator()(quarn_context* context) const { quarn_context_free(context); }
+};
+using Context = std::unique_ptr<quarn_context, ContextFree>;
+
 struct Job {
   const Edition& edition;
   const char* input_name;
   const char* output_name;
-  const char* fourth_argument;  // null when not given
+  const char* length_text;  // the fourth argument, null when not given
   FileHandle input;
+  Context context;
 };
 
-// Shows the scale and wires the codec's progress to the console.
-void start_progress(const Edition& edition, codec::Progress& progress, ProgressConsole& console) {
-  if (!edition.shows_progress) return;
-  say("%s", PROGRESS_SCALE);
-  console = progress_console();
-  progress.show_block = show_progress_block;
-  progress.context = &console;
-}
-
-// The output file and the buffered stream over it.
-struct Output {
-  FileHandle file;
-  std::unique_ptr<engine::ByteOutput> stream = std::make_unique<engine::ByteOutput>();
-};
-
-bool open_output(Output& output, const char* name) {
-  if (!open_output(output.file, name)) {
+bool create_output(FileHandle& output, const char* name) {
+  if (!open_output(output, name)) {
     say("??? %s\n", name);
     return false;
   }
-  engine::output_to_fd(*output.stream, output.file.fd);
   return true;
-}
-
-// Hands on what is buffered and closes: a write that fails only now
-// still fails the run.
-bool finish_output(Output& output) {
-  const bool flushed = engine::output_flush(*output.stream);
-  const bool closed = close_file(output.file);
-  return flushed && closed;
 }
 
 // A failure that is the input's: "Error: <name> <what>." on the error
@@ -59,13 +41,13 @@ int input_failure(const char* name, const char* what) {
 }
 
 // Why restoring stopped short, when it did.
-const char* expand_failure(codec::ExpandStatus status) {
+const char* restore_failure(quarn_status status) {
   switch (status) {
-    case codec::ExpandStatus::truncated:
+    case QUARN_TRUNCATED:
       return "is truncated";
-    case codec::ExpandStatus::read_failed:
+    case QUARN_READ_FAILED:
       return "cannot be read";
-    case codec::ExpandStatus::damaged:
+    case QUARN_DAMAGED:
       return "is damaged";
     default:
       return nullptr;
@@ -74,9 +56,8 @@ const char* expand_failure(codec::ExpandStatus status) {
 
 int compress(Job& job) {
   const Edition& edition = job.edition;
-  auto in = std::make_unique<engine::ByteInput>();
   uint64_t size = 0;
-  switch (edition.measure_input(job.input, *in, job.input_name, size)) {
+  switch (edition.measure_input(job.input, job.input_name, size)) {
     case MeasureStatus::ok:
       break;
     case MeasureStatus::unmeasurable:
@@ -86,92 +67,75 @@ int compress(Job& job) {
       return input_failure(job.input_name, "cannot be read");
     case MeasureStatus::too_large:
       complain("\nError: %s is too large: a stream holds at most %lu bytes.\n", job.input_name,
-               static_cast<unsigned long>(codec::MAX_TEXT_SIZE));
+               static_cast<unsigned long>(QUARN_MAX_TEXT_SIZE));
       return 1;
     case MeasureStatus::reopen_failed:
       return 1;
   }
 
-  Output output;
-  if (!open_output(output, job.output_name)) return 1;
-  engine::ByteOutput& out = *output.stream;
-  const auto text_size = static_cast<uint32_t>(size);
-  codec::write_header(out, edition.stream_type, text_size);
-  // Written at once, so that an unwritable output fails before any output
-  // of the job is shown.
-  if (!engine::output_flush(out)) return fatal_error(CANT_WRITE);
-
-  codec::Progress progress;
-  ProgressConsole console;
-  if (text_size != 0) {
-    say("In : %lu bytes\n", static_cast<unsigned long>(text_size));
-    start_progress(edition, progress, console);
-  }
-  auto encoder = std::make_unique<codec::Encoder>();
-  const codec::CompressResult result = codec::encode_text(*encoder, *in, out, text_size, progress);
-  const bool written = finish_output(output);
-  if (!written || result.status == codec::CompressStatus::write_failed) {
-    return fatal_error(CANT_WRITE);
-  }
-  if (result.status == codec::CompressStatus::read_failed) {
-    return input_failure(job.input_name, "cannot be read");
-  }
-  if (result.status == codec::CompressStatus::size_changed) {
+  FileHandle output;
+  if (!create_output(output, job.output_name)) return 1;
+  ProgressConsole console = progress_console("In : %lu bytes\n", edition.shows_progress);
+  quarn_set_progress(job.context.get(), show_progress, &console, COMPRESS_PROGRESS_MARKS);
+  FileReader reader{job.input.fd};
+  const quarn_status status =
+      quarn_compress_stream(job.context.get(), edition.stream_type, size, read_file, &reader,
+                            write_file, &output);
+  const bool closed = close_file(output);
+  if (!closed || status == QUARN_WRITE_FAILED) return fatal_error(CANT_WRITE);
+  if (status == QUARN_READ_FAILED) return input_failure(job.input_name, "cannot be read");
+  if (status == QUARN_SIZE_CHANGED) {
     return input_failure(job.input_name, "changed size while it was compressed");
   }
-  if (text_size != 0) {
-    say(edition.compressed_line, static_cast<unsigned long>(result.code_size));
-    say("Out/In: %.3f\n",
-        static_cast<double>(result.code_size) / static_cast<double>(result.bytes_read));
+  if (status != QUARN_OK) return input_failure(job.input_name, quarn_status_text(status));
+  quarn_counts counts;
+  quarn_get_counts(job.context.get(), &counts);
+  if (size != 0) {
+    const uint64_t code_size = counts.stream_size - QUARN_HEADER_SIZE;
+    say(edition.compressed_line, static_cast<unsigned long>(code_size));
+    say("Out/In: %.3f\n", static_cast<double>(code_size) / static_cast<double>(counts.text_size));
   }
   return 0;
 }
 
 int restore(Job& job) {
   const Edition& edition = job.edition;
-  Count count;
-  if (edition.fourth_argument != nullptr && job.fourth_argument != nullptr) {
-    count = parse_count(job.fourth_argument);
-    if (count.negative) {
-      complain("\nError: the %s %s is negative.\n", edition.fourth_argument, job.fourth_argument);
+  Count length;
+  if (edition.length_label != nullptr && job.length_text != nullptr) {
+    length = parse_count(job.length_text);
+    if (length.negative) {
+      complain("\nError: the %s %s is negative.\n", edition.length_label, job.length_text);
       return 1;
     }
   }
   // The header is checked before the output is created, so that a run on
   // the wrong file leaves an existing output untouched.
-  auto in = std::make_unique<engine::ByteInput>();
-  engine::input_from_fd(*in, job.input.fd);
-  codec::StreamHeader header;
-  switch (codec::read_header(*in, header)) {
-    case codec::HeaderStatus::ok:
+  uint8_t header_bytes[QUARN_HEADER_SIZE];
+  const ptrdiff_t got = read_fully(job.input.fd, header_bytes, sizeof header_bytes);
+  if (got < 0) return fatal_error(CANT_READ);
+  quarn_header header;
+  switch (quarn_read_header(header_bytes, static_cast<size_t>(got), &header)) {
+    case QUARN_OK:
       break;
-    case codec::HeaderStatus::not_a_stream:
+    case QUARN_NOT_A_STREAM:
       say(edition.rejection, job.input_name);
       return 1;
-    case codec::HeaderStatus::truncated:
-      return input_failure(job.input_name, expand_failure(codec::ExpandStatus::truncated));
-    case codec::HeaderStatus::read_failed:
-      return fatal_error(CANT_READ);
+    default:
+      return input_failure(job.input_name, restore_failure(QUARN_TRUNCATED));
   }
 
-  Output output;
-  if (!open_output(output, job.output_name)) return 1;
-  codec::Progress progress;
-  ProgressConsole console;
-  if (header.text_size != 0) {
-    say(edition.restore_length_line, static_cast<unsigned long>(header.text_size));
-    start_progress(edition, progress, console);
-  }
-  auto decoder = std::make_unique<codec::Decoder>();
-  const codec::ExpandResult result =
-      edition.restore(*decoder, *in, *output.stream, header, count.value, progress);
-  const bool written = finish_output(output);
-  if (!written || result.status == codec::ExpandStatus::write_failed) {
-    return fatal_error(CANT_WRITE);
-  }
-  if (const char* failure = expand_failure(result.status)) {
-    return input_failure(job.input_name, failure);
-  }
+  FileHandle output;
+  if (!create_output(output, job.output_name)) return 1;
+  ProgressConsole console = progress_console(edition.restore_length_line, edition.shows_progress);
+  quarn_context* context = job.context.get();
+  quarn_set_progress(context, show_progress, &console, RESTORE_PROGRESS_MARKS);
+  edition.convert(context, length.value);
+  FileReader reader{job.input.fd, header_bytes, sizeof header_bytes};
+  const quarn_status status = quarn_restore_stream(context, read_file, &reader, write_file, &output);
+  const bool closed = close_file(output);
+  if (!closed || status == QUARN_WRITE_FAILED) return fatal_error(CANT_WRITE);
+  if (const char* failure = restore_failure(status)) return input_failure(job.input_name, failure);
+  if (status != QUARN_OK) return input_failure(job.input_name, quarn_status_text(status));
   if (header.text_size != 0) say("%s", edition.restored_line);
   return 0;
 }
@@ -216,7 +180,11 @@ int run_program(const Edition& edition, int argc, char** argv) {
     say("??? %s\n", mode);
     return 1;
   }
-  Job job{edition, argv[2], argv[3], argc > 4 ? argv[4] : nullptr, {}};
+  Job job{edition, argv[2], argv[3], argc > 4 ? argv[4] : nullptr, {}, Context(quarn_context_new())};
+  if (!job.context) {
+    complain("\nError: %s.\n", quarn_status_text(QUARN_NO_MEMORY));
+    return 1;
+  }
   if (!open_input(job.input, job.input_name)) {
     say("??? %s\n", job.input_name);
     return 1;
@@ -225,6 +193,8 @@ int run_program(const Edition& edition, int argc, char** argv) {
     complain("\nError: %s and %s are the same file.\n", job.input_name, job.output_name);
     return 1;
   }
+  // The second searcher pays only where a processor is free for it.
+  quarn_set_threads(job.context.get(), two_processors() ? 2 : 1);
   const bool compressing = mode[0] == 'e' || mode[0] == 'E';
   return compressing ? compress(job) : restore(job);
 }

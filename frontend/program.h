@@ -2,7 +2,7 @@
 // dispatch to the codec, messages and the exit status.
 #pragma once
 
-#include "frontend/edition.h"
+#include "edition.h"
 
 namespace quarn::frontend {
 

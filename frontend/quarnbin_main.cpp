@@ -1,4 +1,4 @@
-#include "frontend/program.h"
+#include "program.h"
 
 int main(int argc, char** argv) {
   return quarn::frontend::run_program(quarn::frontend::binary_edition, argc, argv);

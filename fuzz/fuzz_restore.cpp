@@ -1,5 +1,5 @@
-// Restores arbitrary bytes as a stream, through the restore step of each of
-// the three editions, in memory.
+// Restores arbitrary bytes as a stream, in memory, through the public API
+// with each of the three conversions (those of the three editions).
 //
 // Input: one byte that picks the line or record length (the fourth argument),
 // then the stream itself, type byte first.
@@ -20,12 +20,8 @@
 #include <span>
 #include <vector>
 
-#include "codec/decoder.h"
-#include "codec/stream_header.h"
-#include "engine/byte_stream.h"
-#include "frontend/ascii_to_ebcdic.h"
-#include "frontend/edition.h"
-#include "frontend/record_sink.h"
+#include "codec/ascii_to_ebcdic.h"
+#include "codec/record_sink.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_restore_run.h"
 
@@ -53,36 +49,32 @@ uint32_t fourth_argument(uint8_t choice) {
 
 // What the decoding says, whatever the sink did with the bytes.
 void check_decoding(const Restored& r) {
-  using codec::ExpandStatus;
   const uint32_t stated = r.header.text_size;
-  const codec::ExpandResult& e = r.result;
+  const auto& e = r.result;
   FUZZ_CHECK(e.restored_count <= stated);
-  FUZZ_CHECK(e.status != ExpandStatus::read_failed);  // memory never fails to read
-  if (e.status == ExpandStatus::ok || e.status == ExpandStatus::damaged) {
+  FUZZ_CHECK(e.status != QUARN_READ_FAILED);  // memory never fails to read
+  if (e.status == QUARN_OK || e.status == QUARN_DAMAGED) {
     FUZZ_CHECK(e.restored_count == stated);
   }
-  if (e.status == ExpandStatus::truncated) FUZZ_CHECK(e.restored_count < stated);
+  if (e.status == QUARN_TRUNCATED) FUZZ_CHECK(e.restored_count < stated);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  using codec::ExpandStatus;
-  using codec::STREAM_TYPE_HOST;
-  using codec::STREAM_TYPE_PC;
   if (size < 1) return 0;
   const uint32_t fourth = fourth_argument(data[0]);
   const std::span<const uint8_t> stream(data + 1, size - 1);
 
   const size_t limit = output_limit(stream.size());
-  const Restored binary = restore(frontend::binary_edition, stream, fourth, limit);
-  const Restored pc = restore(frontend::pc_edition, stream, fourth, limit);
-  const Restored host = restore(frontend::host_edition, stream, fourth, limit);
+  const Restored binary = restore(fuzz::Conversion::none, stream, fourth, limit);
+  const Restored pc = restore(fuzz::Conversion::pc_text, stream, fourth, limit);
+  const Restored host = restore(fuzz::Conversion::host_records, stream, fourth, limit);
 
   // The header is read alike everywhere, and a rejected one restores nothing.
   FUZZ_CHECK(pc.header_status == binary.header_status);
   FUZZ_CHECK(host.header_status == binary.header_status);
-  if (binary.header_status != codec::HeaderStatus::ok) {
+  if (binary.header_status != QUARN_OK) {
     FUZZ_CHECK(binary.output.empty() && pc.output.empty() && host.output.empty());
     return 0;
   }
@@ -95,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(binary.output.size() <= stated);
   if (!binary.write_failed) {
     FUZZ_CHECK(binary.output.size() == binary.result.restored_count);
-    if (binary.result.status == ExpandStatus::ok) FUZZ_CHECK(binary.output.size() == stated);
+    if (binary.result.status == QUARN_OK) FUZZ_CHECK(binary.output.size() == stated);
   }
 
   // The same bits decode the same way whatever the sink does with the bytes.
@@ -112,14 +104,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The PC text edition: PC text as it is; host data translated, with a CR LF
   // after every fourth + 1 bytes when a line length is given.
   if (!pc.write_failed) {
-    if (type == STREAM_TYPE_PC) {
+    if (type == QUARN_TYPE_PC) {
       FUZZ_CHECK(pc.output == bytes);
     } else {
       const uint64_t period = uint64_t{fourth} + 1;
       size_t j = 0;
       for (size_t i = 0; i < bytes.size(); ++i) {
         FUZZ_CHECK(j < pc.output.size());
-        FUZZ_CHECK(frontend::ascii_to_ebcdic[pc.output[j++]] == bytes[i]);
+        FUZZ_CHECK(codec::ascii_to_ebcdic[pc.output[j++]] == bytes[i]);
         if (fourth != 0 && (i + 1) % period == 0) {
           FUZZ_CHECK(j + 1 < pc.output.size() && pc.output[j] == 0x0D && pc.output[j + 1] == 0x0A);
           j += 2;
@@ -132,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The host edition: host data as it is; PC text keeps its printable bytes
   // only, translated, plus at most one padded record per line.
   if (!host.write_failed) {
-    if (type == STREAM_TYPE_HOST) {
+    if (type == QUARN_TYPE_HOST) {
       FUZZ_CHECK(host.output == bytes);
     } else {
       std::vector<uint8_t> printable;
@@ -146,7 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           line = 0;
         }
         if (bytes[i] > 0x1F) {
-          printable.push_back(frontend::ascii_to_ebcdic[bytes[i]]);
+          printable.push_back(codec::ascii_to_ebcdic[bytes[i]]);
           ++line;
         }
       }
@@ -160,13 +152,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::vector<uint8_t> kept;
         std::vector<uint8_t> wanted;
         std::copy_if(host.output.begin(), host.output.end(), std::back_inserter(kept),
-                     [](uint8_t b) { return b != frontend::EBCDIC_BLANK; });
+                     [](uint8_t b) { return b != codec::EBCDIC_BLANK; });
         std::copy_if(printable.begin(), printable.end(), std::back_inserter(wanted),
-                     [](uint8_t b) { return b != frontend::EBCDIC_BLANK; });
+                     [](uint8_t b) { return b != codec::EBCDIC_BLANK; });
         FUZZ_CHECK(kept == wanted);
         // When every line fits its record and the last one was closed, the
         // output is whole records.
-        if (host.result.status == ExpandStatus::ok && longest_line <= fourth) {
+        if (host.result.status == QUARN_OK && longest_line <= fourth) {
           FUZZ_CHECK(host.output.size() % fourth == 0);
         }
       }

@@ -1,5 +1,6 @@
-// Restoring a stream in memory through an edition's real restore function,
-// as both fuzz targets do: a fresh decoder each time, output capped.
+// Restoring a stream in memory through the library's public API with one of
+// its conversions, as both fuzz targets do: a fresh context each time, so
+// each restore starts as a program's run does, and the output capped.
 #pragma once
 
 #include <cstddef>
@@ -8,45 +9,63 @@
 #include <span>
 #include <vector>
 
-#include "codec/decoder.h"
-#include "codec/stream_header.h"
-#include "engine/byte_stream.h"
-#include "frontend/edition.h"
 #include "fuzz/fuzz_check.h"
+#include "quarn/quarn.h"
 
 namespace quarn::fuzz {
 
+enum class Conversion { none, pc_text, host_records };
+
 struct Restored {
-  codec::HeaderStatus header_status = codec::HeaderStatus::ok;
-  codec::StreamHeader header;
-  codec::ExpandResult result;
+  quarn_status header_status = QUARN_OK;  // of the header alone
+  quarn_header header{};
+  struct {
+    quarn_status status = QUARN_OK;
+    uint64_t restored_count = 0;  // bytes decoded, before any conversion
+  } result;
   bool write_failed = false;  // the output went past its limit
-  uint32_t blocks = 0;        // progress blocks the decoder asked for
+  uint32_t reports = 0;       // progress reports after the start
   std::vector<uint8_t> output;
 };
 
-inline void count_block(void* context) { ++*static_cast<uint32_t*>(context); }
+inline void count_report(void* user, uint64_t done, uint64_t /*total*/) {
+  if (done != 0) ++*static_cast<uint32_t*>(user);
+}
 
-inline Restored restore(const frontend::Edition& edition, std::span<const uint8_t> stream,
-                        uint32_t fourth, size_t output_limit = SIZE_MAX) {
-  // A fresh (zeroed) decoder for every restore, as each run of a program has:
-  // a match may reach window positions that the text has not reached yet.
-  const auto decoder = std::make_unique<codec::Decoder>();
+inline Restored restore(Conversion conversion, std::span<const uint8_t> stream, uint32_t length,
+                        size_t output_limit = SIZE_MAX) {
   Restored r;
-  engine::ByteInput in;
-  engine::input_from_memory(in, stream);
-  r.header_status = codec::read_header(in, r.header);
-  if (r.header_status != codec::HeaderStatus::ok) return r;
-  engine::ByteOutput out;
-  engine::output_to_memory(out, r.output, output_limit);
-  codec::Progress progress;
-  progress.show_block = count_block;
-  progress.context = &r.blocks;
-  r.result = edition.restore(*decoder, in, out, r.header, fourth, progress);
-  r.write_failed = !engine::output_flush(out);
-  // A failure seen while decoding stays failed; one that shows only when
-  // the last bytes go out (after any status) is the caller's to report.
-  if (r.result.status == codec::ExpandStatus::write_failed) FUZZ_CHECK(r.write_failed);
+  r.header_status = quarn_read_header(stream.data(), stream.size(), &r.header);
+  const std::unique_ptr<quarn_context, void (*)(quarn_context*)> context(quarn_context_new(),
+                                                                          quarn_context_free);
+  FUZZ_CHECK(context != nullptr);
+  switch (conversion) {
+    case Conversion::none:
+      quarn_convert_none(context.get());
+      break;
+    case Conversion::pc_text:
+      quarn_convert_to_pc_text(context.get(), length);
+      break;
+    case Conversion::host_records:
+      quarn_convert_to_host_records(context.get(), length);
+      break;
+  }
+  quarn_set_progress(context.get(), count_report, &r.reports, 40);
+  // Restored straight into a buffer of the limit's size; what fits is kept.
+  const size_t capacity =
+      output_limit == SIZE_MAX ? 32 * stream.size() + (64u << 10) : output_limit;
+  r.output.resize(capacity);
+  size_t written = 0;
+  r.result.status = quarn_restore_buffer(context.get(), stream.data(), stream.size(),
+                                         r.output.data(), capacity, &written);
+  r.output.resize(written);
+  quarn_counts counts;
+  FUZZ_CHECK(quarn_get_counts(context.get(), &counts) == QUARN_OK);
+  r.result.restored_count = counts.text_size;
+  FUZZ_CHECK(counts.output_size == written);
+  r.write_failed = r.result.status == QUARN_OUTPUT_TOO_SMALL;
+  // The header is judged alike by the restore and on its own.
+  if (r.header_status != QUARN_OK) FUZZ_CHECK(r.result.status == r.header_status);
   return r;
 }
 

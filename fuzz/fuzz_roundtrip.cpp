@@ -7,7 +7,8 @@
 // - the stream carries the type byte and the length, and its bit stream is
 //   as long as the encoder reports;
 // - the match search gives the same stream in turn with the coder and split
-//   over two threads;
+//   over two threads, through the streaming call in reads of any size and
+//   through the buffer call;
 // - the binary edition restores exactly the text, with status ok, and so do
 //   the PC text edition for PC text and the host edition for host data,
 //   whatever line or record length they are given;
@@ -21,13 +22,9 @@
 #include <span>
 #include <vector>
 
-#include "codec/decoder.h"
-#include "codec/encoder.h"
-#include "codec/stream_header.h"
-#include "engine/byte_stream.h"
-#include "frontend/edition.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_restore_run.h"
+#include "quarn/quarn.h"
 
 namespace {
 
@@ -36,9 +33,9 @@ using quarn::fuzz::restore;
 using quarn::fuzz::Restored;
 
 void check_restores(const Restored& r, std::span<const uint8_t> text) {
-  FUZZ_CHECK(r.header_status == codec::HeaderStatus::ok);
+  FUZZ_CHECK(r.header_status == QUARN_OK);
   FUZZ_CHECK(!r.write_failed);
-  FUZZ_CHECK(r.result.status == codec::ExpandStatus::ok);
+  FUZZ_CHECK(r.result.status == QUARN_OK);
   FUZZ_CHECK(r.result.restored_count == text.size());
   FUZZ_CHECK(std::equal(r.output.begin(), r.output.end(), text.begin(), text.end()));
 }
@@ -48,59 +45,83 @@ void check_restores(const Restored& r, std::span<const uint8_t> text) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   const uint8_t choices = data[0];
-  const uint8_t type = (choices & 1) != 0 ? codec::STREAM_TYPE_HOST : codec::STREAM_TYPE_PC;
+  const uint8_t type = (choices & 1) != 0 ? QUARN_TYPE_HOST : QUARN_TYPE_PC;
   const std::span<const uint8_t> text(data + 1, size - 1);
   const auto text_size = static_cast<uint32_t>(text.size());
 
-  const auto compress = [&](codec::FeedThread thread) {
-    const auto encoder = std::make_unique<codec::Encoder>();  // zeroed, as in a program
-    encoder->feed_thread = thread;
+  // Through the streaming call, in small reads, so that the input's edges
+  // fall anywhere against the coder's buffers.
+  struct Reader {
+    std::span<const uint8_t> rest;
+    size_t piece;
+  };
+  const auto read = [](void* user, void* buffer, size_t capacity) -> ptrdiff_t {
+    auto& r = *static_cast<Reader*>(user);
+    const size_t count = std::min({capacity, r.piece, r.rest.size()});
+    std::copy_n(r.rest.data(), count, static_cast<uint8_t*>(buffer));
+    r.rest = r.rest.subspan(count);
+    return static_cast<ptrdiff_t>(count);
+  };
+  const auto write = [](void* user, const void* bytes, size_t count) -> int {
+    auto& sink = *static_cast<std::vector<uint8_t>*>(user);
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    sink.insert(sink.end(), b, b + count);
+    return 0;
+  };
+  const auto compress = [&](unsigned threads) {
+    quarn_context* context = quarn_context_new();
+    FUZZ_CHECK(context != nullptr);
+    FUZZ_CHECK(quarn_set_threads(context, threads) == QUARN_OK);
     std::vector<uint8_t> stream;
-    engine::ByteInput in;
-    engine::input_from_memory(in, text);
-    engine::ByteOutput out;
-    engine::output_to_memory(out, stream);
-    codec::Progress progress;
-    const codec::CompressResult result =
-        codec::compress_file(*encoder, in, out, type, text_size, progress);
-    FUZZ_CHECK(engine::output_flush(out));
-    FUZZ_CHECK(result.status == codec::CompressStatus::ok);
-    FUZZ_CHECK(result.bytes_read == text.size());
-    FUZZ_CHECK(stream.size() == codec::HEADER_SIZE + size_t{result.code_size});
+    Reader reader{text, size_t{choices} * 97 + 1};
+    FUZZ_CHECK(quarn_compress_stream(context, type, text_size, read, &reader, write, &stream) ==
+               QUARN_OK);
+    quarn_counts counts;
+    quarn_get_counts(context, &counts);
+    FUZZ_CHECK(counts.text_size == text.size());
+    FUZZ_CHECK(counts.stream_size == stream.size());
+    quarn_context_free(context);
+    // The buffer call writes the same stream.
+    std::vector<uint8_t> buffer(static_cast<size_t>(quarn_compress_bound(text.size())));
+    size_t written = 0;
+    FUZZ_CHECK(quarn_compress_buffer(nullptr, type, text.data(), text.size(), buffer.data(),
+                                     buffer.size(), &written) == QUARN_OK);
+    buffer.resize(written);
+    FUZZ_CHECK(buffer == stream);
     return stream;
   };
   // The search in turn with the coder and the search split over two
   // threads must give the very same stream.
-  const std::vector<uint8_t> stream = compress(codec::FeedThread::never);
-  FUZZ_CHECK(compress(codec::FeedThread::always) == stream);
+  const std::vector<uint8_t> stream = compress(1);
+  FUZZ_CHECK(compress(2) == stream);
   FUZZ_CHECK(stream[0] == type);
   FUZZ_CHECK(stream[1] == static_cast<uint8_t>(text_size >> 24) &&
              stream[2] == static_cast<uint8_t>(text_size >> 16) &&
              stream[3] == static_cast<uint8_t>(text_size >> 8) &&
              stream[4] == static_cast<uint8_t>(text_size));
-  if (text.empty()) FUZZ_CHECK(stream.size() == codec::HEADER_SIZE);
+  if (text.empty()) FUZZ_CHECK(stream.size() == QUARN_HEADER_SIZE);
 
   // Every edition restores its own kind of text byte for byte; the line or
   // record length must not matter there.
-  check_restores(restore(frontend::binary_edition, stream, choices), text);
-  if (type == codec::STREAM_TYPE_PC) {
-    check_restores(restore(frontend::pc_edition, stream, choices), text);
+  check_restores(restore(fuzz::Conversion::none, stream, choices), text);
+  if (type == QUARN_TYPE_PC) {
+    check_restores(restore(fuzz::Conversion::pc_text, stream, choices), text);
   } else {
-    check_restores(restore(frontend::host_edition, stream, choices), text);
+    check_restores(restore(fuzz::Conversion::host_records, stream, choices), text);
   }
 
   std::vector<uint8_t> longer = stream;
   longer.push_back(choices);
-  check_restores(restore(frontend::binary_edition, longer, 0), text);
+  check_restores(restore(fuzz::Conversion::none, longer, 0), text);
 
   if (!text.empty()) {
     // Somewhere from just behind the header to just before the last byte.
-    const size_t code_size = stream.size() - codec::HEADER_SIZE;
-    const size_t cut = codec::HEADER_SIZE + (choices >> 1) * code_size / 128;
-    const Restored r = restore(frontend::binary_edition, std::span(stream).first(cut), 0);
-    FUZZ_CHECK(r.header_status == codec::HeaderStatus::ok);
+    const size_t code_size = stream.size() - QUARN_HEADER_SIZE;
+    const size_t cut = QUARN_HEADER_SIZE + (choices >> 1) * code_size / 128;
+    const Restored r = restore(fuzz::Conversion::none, std::span(stream).first(cut), 0);
+    FUZZ_CHECK(r.header_status == QUARN_OK);
     FUZZ_CHECK(!r.write_failed);
-    FUZZ_CHECK(r.result.status == codec::ExpandStatus::truncated);
+    FUZZ_CHECK(r.result.status == QUARN_TRUNCATED);
     FUZZ_CHECK(r.result.restored_count < text.size());
     FUZZ_CHECK(r.output.size() == r.result.restored_count);
     FUZZ_CHECK(std::equal(r.output.begin(), r.output.end(), text.begin()));

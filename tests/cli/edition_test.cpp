@@ -10,8 +10,8 @@
 #include <unistd.h>
 
 #include "cli_support.h"
-#include "frontend/ascii_to_ebcdic.h"
-#include "frontend/ebcdic_to_ascii.h"
+#include "codec/ascii_to_ebcdic.h"
+#include "codec/ebcdic_to_ascii.h"
 
 namespace quarn::cli_test {
 namespace {
@@ -28,7 +28,7 @@ std::string host_text(const std::string& pc_text) {
   std::string out;
   for (const char c : pc_text) {
     const auto byte = static_cast<uint8_t>(c);
-    if (byte > 0x1F) out.push_back(static_cast<char>(frontend::ascii_to_ebcdic[byte]));
+    if (byte > 0x1F) out.push_back(static_cast<char>(codec::ascii_to_ebcdic[byte]));
   }
   return out;
 }
@@ -38,7 +38,7 @@ std::string host_text(const std::string& pc_text) {
 std::string expected_restore(const Edition& compressor, const Edition& restorer,
                              const std::string& text) {
   if (compressor.type_byte == 0x1E) {
-    return &restorer == &PC ? translate(text, frontend::ebcdic_to_ascii) : text;
+    return &restorer == &PC ? translate(text, codec::ebcdic_to_ascii) : text;
   }
   return &restorer == &HOST ? host_text(text) : text;
 }

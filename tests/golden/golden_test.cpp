@@ -13,7 +13,7 @@
 #include "codec/decoder.h"
 #include "codec/encoder.h"
 #include "codec/stream_header.h"
-#include "frontend/binary_sink.h"
+#include "codec/byte_sink.h"
 #include "test_support.h"
 
 namespace {
@@ -134,10 +134,10 @@ TEST_P(Golden, StreamsKeepTheirExactBits) {
       std::vector<uint8_t> restored;
       engine::ByteOutput restored_out;
       engine::output_to_memory(restored_out, restored);
-      frontend::BinarySink sink{&restored_out};
+      codec::PlainSink sink{&restored_out};
       const auto expanded = codec::expand_file(*decoder, stream_in, sink, header.text_size, quiet);
       ASSERT_TRUE(engine::output_flush(restored_out));
-      ASSERT_EQ(expanded.status, codec::ExpandStatus::ok);
+      ASSERT_EQ(expanded.status, codec::RestoreStatus::ok);
       ASSERT_EQ(restored, text) << "kind " << kind << " size " << size;
     }
   }

@@ -18,7 +18,7 @@
 #include "codec/stream_header.h"
 #include "engine/position_code.h"
 #include "engine/symbol_model.h"
-#include "frontend/binary_sink.h"
+#include "codec/byte_sink.h"
 #include "test_support.h"
 
 namespace quarn::test {
@@ -30,7 +30,7 @@ struct Compressed {
 
 inline Compressed compress(std::span<const uint8_t> text, uint8_t stream_type, uint32_t text_size,
                            codec::Progress& progress, size_t limit = SIZE_MAX,
-                           codec::FeedThread thread = codec::FeedThread::when_free) {
+                           codec::FeedThread thread = codec::FeedThread::never) {
   Compressed c;
   const auto encoder = std::make_unique<codec::Encoder>();
   encoder->feed_thread = thread;
@@ -52,7 +52,7 @@ inline Compressed compress(std::span<const uint8_t> text,
 struct Restored {
   codec::HeaderStatus header = codec::HeaderStatus::ok;
   std::vector<uint8_t> bytes;
-  codec::ExpandResult result;
+  codec::RestoreResult result;
 };
 
 inline Restored restore(std::span<const uint8_t> stream, codec::Progress& progress,
@@ -65,7 +65,7 @@ inline Restored restore(std::span<const uint8_t> stream, codec::Progress& progre
   if (r.header != codec::HeaderStatus::ok) return r;
   engine::ByteOutput out;
   engine::output_to_memory(out, r.bytes, limit);
-  frontend::BinarySink sink{&out};
+  codec::PlainSink sink{&out};
   const auto decoder = std::make_unique<codec::Decoder>();
   r.result = codec::expand_file(*decoder, in, sink, header.text_size, progress);
   engine::output_flush(out);
@@ -77,12 +77,18 @@ inline Restored restore(std::span<const uint8_t> stream) {
   return restore(stream, none);
 }
 
-// Progress that counts its blocks.
+// Progress that counts its reports after the start, as the programs count
+// their blocks: `marks` is 39 for compressing and 40 for restoring there.
 struct BlockCounter {
   int blocks = 0;
-  codec::Progress progress{0, 0, [](void* self) { ++static_cast<BlockCounter*>(self)->blocks; },
-                           this};
-  BlockCounter() = default;
+  codec::Progress progress;
+  explicit BlockCounter(uint32_t marks) {
+    progress.report = [](void* self, uint64_t done, uint64_t) {
+      if (done != 0) ++static_cast<BlockCounter*>(self)->blocks;
+    };
+    progress.user = this;
+    progress.marks = marks;
+  }
   BlockCounter(const BlockCounter&) = delete;
   BlockCounter& operator=(const BlockCounter&) = delete;
 };

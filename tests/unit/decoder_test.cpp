@@ -27,7 +27,7 @@ TEST_P(DecoderKnownStream, RestoresTheText) {
   const auto restored = restore(c.stream);
   ASSERT_EQ(restored.header, HeaderStatus::ok);
   EXPECT_EQ(restored.bytes, bytes_of(c.text));
-  EXPECT_EQ(restored.result.status, ExpandStatus::ok);
+  EXPECT_EQ(restored.result.status, RestoreStatus::ok);
   EXPECT_EQ(restored.result.restored_count, c.text.size());
 }
 
@@ -37,18 +37,18 @@ TEST_P(DecoderKnownStream, IgnoresBytesAfterTheStream) {
   for (const int b : {0xFF, 0x00, 0x5A, 0xFF}) stream.push_back(static_cast<uint8_t>(b));
   const auto restored = restore(stream);
   EXPECT_EQ(restored.bytes, bytes_of(c.text));
-  EXPECT_EQ(restored.result.status, ExpandStatus::ok);
+  EXPECT_EQ(restored.result.status, RestoreStatus::ok);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DecoderKnownStream, testing::ValuesIn(quarn::test::known_streams()),
                          quarn::test::known_stream_name);
 
 TEST(Decoder, EmptyStreamRestoresNothing) {
-  BlockCounter counter;
+  BlockCounter counter{40};
   const std::vector<uint8_t> stream{0x1F, 0, 0, 0, 0};
   const auto restored = restore(stream, counter.progress);
   EXPECT_TRUE(restored.bytes.empty());
-  EXPECT_EQ(restored.result.status, ExpandStatus::ok);
+  EXPECT_EQ(restored.result.status, RestoreStatus::ok);
   EXPECT_EQ(counter.blocks, 0);
 }
 
@@ -56,14 +56,14 @@ TEST(Decoder, StreamMayBeginWithAMatchIntoThePresetSpaces) {
   const auto stream = StreamBuilder().match(3, 100).literal('x').finish(4);
   const auto restored = restore(stream);
   EXPECT_EQ(restored.bytes, bytes_of("   x"));
-  EXPECT_EQ(restored.result.status, ExpandStatus::ok);
+  EXPECT_EQ(restored.result.status, RestoreStatus::ok);
 }
 
 TEST(Decoder, CopyOverlappingItsStartRepeatsTheLastByte) {
   const auto stream = StreamBuilder().literal(0x41).match(15, 0).finish(16);
   const auto restored = restore(stream);
   EXPECT_EQ(restored.bytes, std::vector<uint8_t>(16, 0x41));
-  EXPECT_EQ(restored.result.status, ExpandStatus::ok);
+  EXPECT_EQ(restored.result.status, RestoreStatus::ok);
 }
 
 // Nothing is made up from the zero bits past the end of a cut stream: what
@@ -84,7 +84,7 @@ TEST_P(DecoderCutStream, RestoresWhatTheBitsDetermine) {
   ASSERT_EQ(restored.header, HeaderStatus::ok);
   EXPECT_EQ(restored.bytes, bytes_of(c.restored));
   EXPECT_EQ(restored.result.restored_count, c.restored.size());
-  EXPECT_EQ(restored.result.status, ExpandStatus::truncated);
+  EXPECT_EQ(restored.result.status, RestoreStatus::truncated);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,7 +104,7 @@ TEST(Decoder, MatchPastTheStatedLengthIsCutAndReported) {
   const auto restored = restore(stream);
   EXPECT_EQ(restored.bytes, bytes_of("AAAAA"));
   EXPECT_EQ(restored.result.restored_count, 5u);
-  EXPECT_EQ(restored.result.status, ExpandStatus::damaged);
+  EXPECT_EQ(restored.result.status, RestoreStatus::damaged);
 }
 
 TEST(Decoder, FailedWriteStopsTheRun) {
@@ -112,7 +112,7 @@ TEST(Decoder, FailedWriteStopsTheRun) {
   const auto compressed = compress(text);
   Progress none;
   const auto restored = restore(compressed.stream, none, 1000);
-  EXPECT_EQ(restored.result.status, ExpandStatus::write_failed);
+  EXPECT_EQ(restored.result.status, RestoreStatus::write_failed);
   EXPECT_LT(restored.result.restored_count, text.size());
   EXPECT_LE(restored.bytes.size(), 1000u);
 }
@@ -123,7 +123,7 @@ TEST(DecoderProgress, FortyBlocksFor4000Bytes) {
     for (const char c : std::string("restore the record, ")) text.push_back(static_cast<uint8_t>(c));
   }
   text.resize(4000);
-  BlockCounter counter;
+  BlockCounter counter{40};
   const auto restored = restore(compress(text).stream, counter.progress);
   ASSERT_EQ(restored.bytes, text);
   EXPECT_EQ(counter.blocks, 40);
@@ -134,9 +134,9 @@ TEST(DecoderProgress, ShortStreamsShowABlockPerSymbol) {
   StreamBuilder builder;
   for (int i = 0; i < 36; ++i) builder.literal(static_cast<uint8_t>('A' + i));
   builder.match(3, 0);
-  BlockCounter counter;
+  BlockCounter counter{40};
   const auto restored = restore(builder.finish(39), counter.progress);
-  EXPECT_EQ(restored.result.status, ExpandStatus::ok);
+  EXPECT_EQ(restored.result.status, RestoreStatus::ok);
   EXPECT_EQ(counter.blocks, 37);
 }
 

@@ -3,6 +3,7 @@
 // inputs that do not hold the length they were measured at.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -42,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, EncoderKnownStream, testing::ValuesIn(quarn::tes
 
 TEST(Encoder, EmptyInputIsTheHeaderAlone) {
   for (const uint8_t type : {STREAM_TYPE_PC, STREAM_TYPE_HOST}) {
-    BlockCounter counter;
+    BlockCounter counter{39};
     const auto compressed = compress({}, type, 0, counter.progress);
     EXPECT_EQ(compressed.stream, (std::vector<uint8_t>{type, 0, 0, 0, 0}));
     EXPECT_EQ(compressed.result.status, CompressStatus::ok);
@@ -107,11 +108,11 @@ TEST(EncoderProgress, ShortInputsShowABlockPerStep) {
   for (int n = 1; n <= 38; ++n) {
     std::vector<uint8_t> text;  // distinct bytes: literals only, one step each
     for (int i = 0; i < n; ++i) text.push_back(static_cast<uint8_t>('A' + i));
-    BlockCounter counter;
+    BlockCounter counter{39};
     compress(text, STREAM_TYPE_PC, static_cast<uint32_t>(n), counter.progress);
     EXPECT_EQ(counter.blocks, n) << n << " bytes";
   }
-  BlockCounter counter;
+  BlockCounter counter{39};
   const std::vector<uint8_t> spaces(38, ' ');
   compress(spaces, STREAM_TYPE_PC, 38, counter.progress);
   EXPECT_EQ(counter.blocks, 3);
@@ -121,7 +122,7 @@ TEST(EncoderProgress, ThirtyNineBlocksFor3900Bytes) {
   Generator g;
   std::vector<uint8_t> text(3900);
   for (uint8_t& b : text) b = static_cast<uint8_t>("abcd efg\n"[g.below(9)]);
-  BlockCounter counter;
+  BlockCounter counter{39};
   compress(text, STREAM_TYPE_PC, 3900, counter.progress);
   EXPECT_EQ(counter.blocks, 39);
 }
@@ -136,7 +137,9 @@ void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.name; }
 
 class EncoderSizeChanged : public testing::TestWithParam<SizeCase> {};
 
-TEST_P(EncoderSizeChanged, CodesWhatIsThereAndSaysSo) {
+// Coded: what there is, never more than the header states, so that an
+// input that keeps growing cannot keep the run going.
+TEST_P(EncoderSizeChanged, CodesWhatIsThereUpToTheHeaderAndSaysSo) {
   const SizeCase& c = GetParam();
   const std::vector<uint8_t> text(c.actual, 'z');
   quarn::codec::Progress none;
@@ -144,7 +147,7 @@ TEST_P(EncoderSizeChanged, CodesWhatIsThereAndSaysSo) {
   EXPECT_EQ(compressed.result.status, CompressStatus::size_changed);
   EXPECT_EQ(quarn::test::header_bytes(STREAM_TYPE_PC, c.measured),
             std::vector<uint8_t>(compressed.stream.begin(), compressed.stream.begin() + 5));
-  EXPECT_EQ(compressed.result.bytes_read, c.measured == 0 ? 0 : c.actual);
+  EXPECT_EQ(compressed.result.bytes_read, std::min<size_t>(c.actual, c.measured));
   // A stream of length 0 is the header alone, whatever the input held.
   if (c.measured == 0) {
     EXPECT_EQ(compressed.stream.size(), 5u);

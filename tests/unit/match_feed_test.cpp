@@ -30,10 +30,9 @@ class FeedBothWays : public testing::TestWithParam<FeedThread> {};
 
 TEST_P(FeedBothWays, BlocksHoldTheInputAndTellWhereItEnds) {
   const std::vector<uint8_t> input = random_bytes(3 * FEED_BLOCK + 100);
-  const auto feed = std::make_unique<MatchFeed>();
   quarn::engine::ByteInput in;
   quarn::engine::input_from_memory(in, input);
-  feed_start(*feed, in, GetParam());
+  const auto feed = std::make_unique<MatchFeed>(in, LENGTH_UNKNOWN, GetParam());
   for (uint64_t k = 0; k < 4; ++k) {
     const FeedBlock block = feed_take(*feed, k);
     // The end is known once it is within two blocks of the block taken.
@@ -48,17 +47,14 @@ TEST_P(FeedBothWays, BlocksHoldTheInputAndTellWhereItEnds) {
         std::equal(block.text, block.text + count, input.begin() + static_cast<ptrdiff_t>(first)))
         << "block " << k;
   }
-  feed_finish(*feed);
 }
 
 TEST_P(FeedBothWays, EmptyInputIsOneBlockOfLengthZero) {
-  const auto feed = std::make_unique<MatchFeed>();
   quarn::engine::ByteInput in;
   quarn::engine::input_from_memory(in, {});
-  feed_start(*feed, in, GetParam());
+  const auto feed = std::make_unique<MatchFeed>(in, LENGTH_UNKNOWN, GetParam());
   feed_take(*feed, 0);
   EXPECT_EQ(feed->input_length, 0u);
-  feed_finish(*feed);
 }
 
 // In runs of one byte, every position but the first finds the whole
@@ -69,10 +65,9 @@ TEST_P(FeedBothWays, EachPositionCarriesWhatItsInsertionFound) {
   const size_t half = FEED_BLOCK + 40;
   std::vector<uint8_t> input(half, 'q');
   input.resize(2 * half, 'r');
-  const auto feed = std::make_unique<MatchFeed>();
   quarn::engine::ByteInput in;
   quarn::engine::input_from_memory(in, input);
-  feed_start(*feed, in, GetParam());
+  const auto feed = std::make_unique<MatchFeed>(in, LENGTH_UNKNOWN, GetParam());
   std::vector<uint16_t> found;
   for (uint64_t k = 0; k * FEED_BLOCK < input.size(); ++k) {
     const FeedBlock block = feed_take(*feed, k);
@@ -80,7 +75,6 @@ TEST_P(FeedBothWays, EachPositionCarriesWhatItsInsertionFound) {
         static_cast<uint32_t>(std::min<size_t>(FEED_BLOCK, input.size() - k * FEED_BLOCK));
     for (uint32_t j = 0; j < count; ++j) found.push_back(feed_found(block, j));
   }
-  feed_finish(*feed);
   ASSERT_EQ(found.size(), input.size());
   EXPECT_EQ(found[0], 0u);     // the preset window holds spaces only
   EXPECT_EQ(found[half], 0u);  // the first r: no string of r's yet
@@ -125,8 +119,9 @@ TEST_P(FeedBothWays, StoppingEarlyEndsTheSearchAndLeavesNothingBehind) {
 }
 
 // The input's end can fall anywhere against the blocks and against what
-// was measured; every byte there is gets coded and the change is reported.
-TEST_P(FeedBothWays, InputOfAnotherLengthIsCodedWholeAndReported) {
+// was measured. What there is, up to the measured length, gets coded and the
+// change is reported; an input that keeps growing is never read on.
+TEST_P(FeedBothWays, InputOfAnotherLengthIsCodedUpToTheMeasureAndReported) {
   struct Case {
     size_t actual;
     uint32_t measured;
@@ -137,7 +132,7 @@ TEST_P(FeedBothWays, InputOfAnotherLengthIsCodedWholeAndReported) {
     Progress none;
     const auto compressed = compress(input, STREAM_TYPE_PC, c.measured, none, SIZE_MAX, GetParam());
     EXPECT_EQ(compressed.result.status, CompressStatus::size_changed) << c.actual;
-    EXPECT_EQ(compressed.result.bytes_read, c.actual);
+    EXPECT_EQ(compressed.result.bytes_read, std::min<size_t>(c.actual, c.measured));
   }
 }
 
@@ -154,7 +149,7 @@ TEST_P(FeedBothWays, RoundTripsAcrossBlockEdges) {
           compress(text, STREAM_TYPE_PC, static_cast<uint32_t>(size), none, SIZE_MAX, GetParam());
       ASSERT_EQ(compressed.result.status, CompressStatus::ok) << size;
       const auto restored = restore(compressed.stream);
-      ASSERT_EQ(restored.result.status, quarn::codec::ExpandStatus::ok) << size;
+      ASSERT_EQ(restored.result.status, quarn::codec::RestoreStatus::ok) << size;
       ASSERT_TRUE(restored.bytes == text) << size;
     }
   }

@@ -30,7 +30,7 @@ void expect_round_trip(const std::vector<uint8_t>& text) {
   ASSERT_EQ(compressed.result.code_size + 5u, compressed.stream.size());
   const auto restored = restore(compressed.stream);
   ASSERT_EQ(restored.header, HeaderStatus::ok);
-  ASSERT_EQ(restored.result.status, ExpandStatus::ok);
+  ASSERT_EQ(restored.result.status, RestoreStatus::ok);
   ASSERT_EQ(restored.result.restored_count, text.size());
   ASSERT_TRUE(restored.bytes == text) << "restored bytes differ";
 }

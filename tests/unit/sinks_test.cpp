@@ -11,8 +11,8 @@
 
 #include "codec/stream_header.h"
 #include "engine/byte_stream.h"
-#include "frontend/pc_text_sink.h"
-#include "frontend/record_sink.h"
+#include "codec/pc_text_sink.h"
+#include "codec/record_sink.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ Bytes pc_text(uint8_t stream_type, uint32_t line_length, const Bytes& input) {
   Bytes written;
   engine::ByteOutput out;
   engine::output_to_memory(out, written);
-  frontend::PcTextSink sink{&out, stream_type, line_length};
+  codec::PcTextSink sink{&out, stream_type, line_length};
   for (const uint8_t b : input) sink.emit_byte(b);
   engine::output_flush(out);
   return written;
@@ -44,7 +44,7 @@ Bytes records(uint8_t stream_type, uint32_t record_length, std::string_view text
   Bytes written;
   engine::ByteOutput out;
   engine::output_to_memory(out, written);
-  frontend::RecordSink sink{&out, stream_type, record_length};
+  codec::RecordSink sink{&out, stream_type, record_length};
   for (const char c : text) sink.emit_byte(static_cast<uint8_t>(c));
   if (stream_type == STREAM_TYPE_PC) {
     sink.emit_byte(0x0D);

@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
-#include "frontend/ascii_to_ebcdic.h"
-#include "frontend/ebcdic_to_ascii.h"
+#include "codec/ascii_to_ebcdic.h"
+#include "codec/ebcdic_to_ascii.h"
 
 namespace {
 
-using quarn::frontend::ascii_to_ebcdic;
-using quarn::frontend::ebcdic_to_ascii;
+using quarn::codec::ascii_to_ebcdic;
+using quarn::codec::ebcdic_to_ascii;
 
 TEST(TranslationTables, AreExactInverses) {
   for (unsigned b = 0; b < 256; ++b) {

@@ -1,6 +1,6 @@
-#include "frontend/ascii_to_ebcdic.h"
+#include "codec/ascii_to_ebcdic.h"
 
-namespace quarn::frontend {
+namespace quarn::codec {
 
 // Row: high half of the ASCII byte; column: low half.
 const std::array<uint8_t, 256> ascii_to_ebcdic = {
@@ -22,4 +22,4 @@ const std::array<uint8_t, 256> ascii_to_ebcdic = {
     0xDC, 0xDD, 0xDE, 0xDF, 0xEA, 0xEB, 0xEC, 0xED, 0xEE, 0xEF, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF,  // F_
 };
 
-}  // namespace quarn::frontend
+}  // namespace quarn::codec

@@ -1,4 +1,4 @@
-// The host edition's sink. PC text (type 0x1F) becomes fixed-length EBCDIC
+// The host conversion's sink. PC text (type 0x1F) becomes fixed-length EBCDIC
 // records: printable bytes are translated, control bytes (CR, LF, tab, the
 // DOS end-of-file mark...) are dropped, and a CR directly followed by LF ends
 // the record, which is padded with EBCDIC blanks to record_length. A line
@@ -8,17 +8,17 @@
 
 #include <cstdint>
 
+#include "codec/ascii_to_ebcdic.h"
 #include "codec/stream_header.h"
 #include "engine/byte_stream.h"
-#include "frontend/ascii_to_ebcdic.h"
 
-namespace quarn::frontend {
+namespace quarn::codec {
 
 inline constexpr uint8_t EBCDIC_BLANK = 0x40;
 
 struct RecordSink {
   engine::ByteOutput* output = nullptr;
-  uint8_t stream_type = codec::STREAM_TYPE_PC;
+  uint8_t stream_type = STREAM_TYPE_PC;
   uint32_t record_length = 0;  // 0: no padding, no counting
   // Bytes written for the current record. 32 bits wide, so that neither a
   // long line nor a long record can wrap it.
@@ -26,7 +26,7 @@ struct RecordSink {
   uint16_t previous_char = 0x100;  // the byte before, or 0x100 before the first
 
   void emit_byte(uint8_t byte) {
-    if (stream_type == codec::STREAM_TYPE_PC) {
+    if (stream_type == STREAM_TYPE_PC) {
       if (previous_char == 0x0D && byte == 0x0A && column != 0) {
         for (; column < record_length && !output->error; ++column) {
           engine::put_byte(*output, EBCDIC_BLANK);
@@ -44,4 +44,13 @@ struct RecordSink {
   }
 };
 
-}  // namespace quarn::frontend
+// PC text need not end in a line end; this one closes (pads) the last
+// record of a stream restored in full. A cut stream stays visibly cut.
+inline void records_finish(RecordSink& sink, uint32_t text_size) {
+  if (sink.stream_type == STREAM_TYPE_PC && text_size != 0) {
+    sink.emit_byte(0x0D);
+    sink.emit_byte(0x0A);
+  }
+}
+
+}  // namespace quarn::codec

@@ -1,4 +1,4 @@
-// The PC text edition's sink. Host data (type 0x1E) is translated from EBCDIC
+// The PC text conversion's sink. Host data (type 0x1E) is translated from EBCDIC
 // to ASCII and, when a line length is given, broken into lines: a CR LF
 // follows every line_length + 1 translated bytes. The count is of bytes
 // alone, so translated CR or LF bytes in the data do not restart it. PC text
@@ -7,22 +7,22 @@
 
 #include <cstdint>
 
+#include "codec/ebcdic_to_ascii.h"
 #include "codec/stream_header.h"
 #include "engine/byte_stream.h"
-#include "frontend/ebcdic_to_ascii.h"
 
-namespace quarn::frontend {
+namespace quarn::codec {
 
 struct PcTextSink {
   engine::ByteOutput* output = nullptr;
-  uint8_t stream_type = codec::STREAM_TYPE_PC;
+  uint8_t stream_type = STREAM_TYPE_PC;
   uint32_t line_length = 0;  // 0: no line breaks
   // Bytes since the last inserted CR LF. As wide as line_length, so that
   // every line length can be reached.
   uint32_t column = 0;
 
   void emit_byte(uint8_t byte) {
-    if (stream_type != codec::STREAM_TYPE_HOST) {
+    if (stream_type != STREAM_TYPE_HOST) {
       engine::put_byte(*output, byte);
       return;
     }
@@ -38,4 +38,4 @@ struct PcTextSink {
   }
 };
 
-}  // namespace quarn::frontend
+}  // namespace quarn::codec

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-namespace quarn::frontend {
+namespace quarn::codec {
 
 extern const std::array<uint8_t, 256> ascii_to_ebcdic;
 
-}  // namespace quarn::frontend
+}  // namespace quarn::codec

@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-namespace quarn::frontend {
+namespace quarn::codec {
 
 extern const std::array<uint8_t, 256> ebcdic_to_ascii;
 
-}  // namespace quarn::frontend
+}  // namespace quarn::codec

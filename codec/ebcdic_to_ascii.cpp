@@ -1,6 +1,6 @@
-#include "frontend/ebcdic_to_ascii.h"
+#include "codec/ebcdic_to_ascii.h"
 
-namespace quarn::frontend {
+namespace quarn::codec {
 
 // Row: high half of the EBCDIC byte; column: low half.
 const std::array<uint8_t, 256> ebcdic_to_ascii = {
@@ -22,4 +22,4 @@ const std::array<uint8_t, 256> ebcdic_to_ascii = {
     0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF,  // F_
 };
 
-}  // namespace quarn::frontend
+}  // namespace quarn::codec
