@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "codec/decoder.h"
-#include "codec/encoder.h"
-#include "codec/stream_header.h"
-#include "codec/byte_sink.h"
+#include "quarn/quarn.h"
 #include "test_support.h"
 
 namespace {
@@ -99,45 +96,38 @@ std::vector<size_t> input_sizes(Generator& g) {
   return sizes;
 }
 
-// The match search runs either in turn with the coder or on a thread of its
-// own; both must give the very same streams.
-class Golden : public testing::TestWithParam<codec::FeedThread> {};
+// The match search runs either in turn with the coder (one thread) or on a
+// thread of its own (two); both must give the very same streams. Streams
+// are made and restored through the public API, as every caller gets them.
+class Golden : public testing::TestWithParam<unsigned> {};
 
 TEST_P(Golden, StreamsKeepTheirExactBits) {
   Generator g{0x9E3779B97F4A7C15ull};
-  auto encoder = std::make_unique<codec::Encoder>();
-  encoder->feed_thread = GetParam();
-  auto decoder = std::make_unique<codec::Decoder>();
+  const std::unique_ptr<quarn_context, void (*)(quarn_context*)> context(quarn_context_new(),
+                                                                          quarn_context_free);
+  ASSERT_EQ(quarn_set_threads(context.get(), GetParam()), QUARN_OK);
   uint64_t hash = 0xCBF29CE484222325ull;
   size_t inputs = 0;
+  std::vector<uint8_t> stream;
+  std::vector<uint8_t> restored;
   for (const size_t size : input_sizes(g)) {
     for (uint32_t kind = 0; kind < 8; ++kind) {
       const std::vector<uint8_t> text = make_input(g, kind, size);
-      engine::ByteInput in;
-      engine::input_from_memory(in, text);
-      std::vector<uint8_t> stream;
-      engine::ByteOutput out;
-      engine::output_to_memory(out, stream);
-      codec::Progress quiet;
-      const auto compressed = codec::compress_file(*encoder, in, out, codec::STREAM_TYPE_HOST,
-                                                   static_cast<uint32_t>(text.size()), quiet);
-      ASSERT_TRUE(engine::output_flush(out));
-      ASSERT_EQ(compressed.status, codec::CompressStatus::ok);
+      stream.resize(static_cast<size_t>(quarn_compress_bound(text.size())));
+      size_t written = 0;
+      ASSERT_EQ(quarn_compress_buffer(context.get(), QUARN_TYPE_HOST, text.data(), text.size(),
+                                      stream.data(), stream.size(), &written),
+                QUARN_OK);
+      stream.resize(written);
       hash = fnv1a(hash, stream);
       ++inputs;
 
       // Every stream must also restore, so the hash vouches for both ways.
-      engine::ByteInput stream_in;
-      engine::input_from_memory(stream_in, stream);
-      codec::StreamHeader header;
-      ASSERT_EQ(codec::read_header(stream_in, header), codec::HeaderStatus::ok);
-      std::vector<uint8_t> restored;
-      engine::ByteOutput restored_out;
-      engine::output_to_memory(restored_out, restored);
-      codec::PlainSink sink{&restored_out};
-      const auto expanded = codec::expand_file(*decoder, stream_in, sink, header.text_size, quiet);
-      ASSERT_TRUE(engine::output_flush(restored_out));
-      ASSERT_EQ(expanded.status, codec::RestoreStatus::ok);
+      restored.resize(text.size());
+      ASSERT_EQ(quarn_restore_buffer(context.get(), stream.data(), stream.size(),
+                                     restored.data(), restored.size(), &written),
+                QUARN_OK);
+      ASSERT_EQ(written, text.size());
       ASSERT_EQ(restored, text) << "kind " << kind << " size " << size;
     }
   }
@@ -145,10 +135,9 @@ TEST_P(Golden, StreamsKeepTheirExactBits) {
   EXPECT_EQ(hash, 0x6C436417073EC8E4ull) << std::hex << "hash 0x" << hash;
 }
 
-INSTANTIATE_TEST_SUITE_P(Search, Golden,
-                         testing::Values(codec::FeedThread::never, codec::FeedThread::always),
-                         [](const testing::TestParamInfo<codec::FeedThread>& info) {
-                           return info.param == codec::FeedThread::never ? "InTurn" : "OwnThread";
+INSTANTIATE_TEST_SUITE_P(Search, Golden, testing::Values(1u, 2u),
+                         [](const testing::TestParamInfo<unsigned>& info) {
+                           return info.param == 1 ? "InTurn" : "OwnThread";
                          });
 
 }  // namespace
