@@ -27,6 +27,10 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/quarnConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/quarnConfig.cmake ${PROJECT_BINARY_DIR}/quarnConfigVersion.cmake
   DESTINATION ${quarn_cmake_dir})
 
-# A static link needs the C++ runtime and threads beside libquarn.a.
+# A static link needs the C++ runtime and threads beside libquarn.a. The
+# prefix is found from the file's own place, so that an install anywhere
+# (cmake --install --prefix) finds itself.
+file(RELATIVE_PATH quarn_pc_to_prefix "/p/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/p")
+string(REGEX REPLACE "/$" "" quarn_pc_to_prefix "${quarn_pc_to_prefix}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/quarn.pc.in ${PROJECT_BINARY_DIR}/quarn.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/quarn.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -18,6 +18,7 @@ for group in build "$@"; do
       want_cmd make make
       want_file /usr/include/gtest/gtest.h libgtest-dev
       want_cmd groff groff-base  # the manual pages are checked with it
+      want_cmd pkg-config pkgconf  # the examples build against the installed library with it
       ;;
     fuzz)
       want_cmd clang++ clang
