@@ -1,4 +1,5 @@
-# A Debian package of the three programs and their manual pages:
+# A Debian package of the three programs, their manual pages, and the
+# library with its headers and development files (one package):
 # `cpack -G DEB` in a build folder (scripts/package.sh does it for the
 # release build). What goes in is what `cmake --install` installs.
 set(CPACK_PACKAGE_NAME quarn)
@@ -11,25 +12,22 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Three programs share one compressed stream format: quarn, the PC text\n"
     "edition, restores host data as ASCII lines; quarnhost, the host edition,\n"
     "restores PC text as fixed-length EBCDIC records; quarnbin, the binary\n"
-    "edition, restores every stream byte for byte.")
+    "edition, restores every stream byte for byte. The library libquarn\n"
+    "(shared and static, with its C header, a CMake package and a pkg-config\n"
+    "file) reads and writes the same streams in-process.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "quarn developers")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-# Linked statically, the programs need nothing else installed. Otherwise
-# they need the C library (and, when the C++ runtime is not linked in, the
-# C++ runtime): dpkg-shlibdeps (from dpkg-dev) states them with their
-# versions; without it, by name.
+# The programs are linked statically and need nothing installed; the
+# shared library needs the C and C++ runtimes. dpkg-shlibdeps (from
+# dpkg-dev) states them with their versions; without it, by name.
 find_program(QUARN_DPKG_SHLIBDEPS dpkg-shlibdeps)
 mark_as_advanced(QUARN_DPKG_SHLIBDEPS)
-if(QUARN_STATIC_RUNTIME AND QUARN_HAVE_STATIC_PIE)
-  # Nothing to state.
-elseif(QUARN_DPKG_SHLIBDEPS)
+if(QUARN_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-elseif(QUARN_STATIC_RUNTIME)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6")
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libgcc-s1, libstdc++6")
 endif()

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the release programs, installs them into a scratch prefix, makes the
-# Debian package with CPack, and checks that both hold the three programs and
-# their manual pages.
+# Builds the release programs and library, installs them into a scratch
+# prefix, makes the Debian package with CPack, and checks that both hold the
+# three programs, their manual pages, and the library's files.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -35,19 +35,28 @@ if grep -q '^QUARN_HAVE_STATIC_PIE:INTERNAL=1' "$build/CMakeCache.txt"; then
   done
 fi
 
+library_files=(include/quarn/quarn.h libquarn.a libquarn.so libquarn.so.1 quarn.pc quarnConfig.cmake)
+for f in "${library_files[@]}"; do
+  [ -n "$(find "$work/prefix" -path "*$f" -print -quit)" ] || { echo "install: $f missing"; status=1; }
+done
+
 # The package.
 rm -rf "$build/deb"
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$build/deb" >/dev/null
 debs=("$build"/deb/quarn_*.deb)
 [ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "package: no single quarn_*.deb made"; exit 1; }
 deb=${debs[0]}
-dpkg-deb -c "$deb" | awk '{print $NF}' >"$work/contents"
+dpkg-deb -c "$deb" >"$work/listing"
+awk '{print $6}' "$work/listing" >"$work/contents"
 for p in "${programs[@]}"; do
   for f in "./usr/bin/$p" "./usr/share/man/man1/$p.1"; do
     grep -qxF "$f" "$work/contents" || { echo "package: $f missing"; status=1; }
   done
 done
+for f in "${library_files[@]}"; do
+  grep -q "$f\$" "$work/contents" || { echo "package: $f missing"; status=1; }
+done
 echo "package: $deb"
 dpkg-deb -f "$deb" Package Version Architecture Section Maintainer Depends | sed 's/^/  /'
-[ "$status" -eq 0 ] && echo "package: the three programs and their manual pages are in"
+[ "$status" -eq 0 ] && echo "package: the three programs, their manual pages and the library are in"
 exit "$status"
