@@ -18,6 +18,7 @@ const char* const STATUS_TEXT[] = {
     "the output buffer is too small",
     "invalid argument",
     "out of memory",
+    "compressing the restored text again gives another stream",
 };
 
 }  // namespace

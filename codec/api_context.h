@@ -32,6 +32,10 @@ quarn_status compress_run(quarn_context& context, uint8_t stream_type, uint32_t 
 // says, and flushes it.
 quarn_status restore_run(quarn_context& context, engine::ByteInput& in, engine::ByteOutput& out);
 
+// Restores the stream read through `read` and compresses the text again as
+// it comes, comparing the two streams.
+quarn_status verify_run(quarn_context& context, engine::ReadFn read, void* user);
+
 // Runs `body` with the caller's context, or with a fresh default one for a
 // null context; a failed allocation becomes QUARN_NO_MEMORY.
 template <typename Body>

@@ -14,6 +14,7 @@ quarn_status convert_none(quarn_context* context, uint32_t /*ignored*/) {
 }  // namespace
 
 const Edition binary_edition = {
+    .program_name = "quarnbin",
     .banner =
         "\nQUARNBIN ver 1.02b - Multi-platform Data Compression/Decoding,\n" QUARN_CREDITS "\n",
     .usage = "'quarnbin e file1 file2' encodes file1 into file2.\n"

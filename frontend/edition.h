@@ -27,6 +27,7 @@ using MeasureFn = MeasureStatus (*)(FileHandle& file, const char* name, uint64_t
 using ConvertFn = quarn_status (*)(quarn_context* context, uint32_t length);
 
 struct Edition {
+  const char* program_name;  // as the program is installed
   const char* banner;
   const char* usage;
   const char* rejection;            // printf format; %s: the input's name

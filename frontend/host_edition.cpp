@@ -7,6 +7,7 @@
 namespace quarn::frontend {
 
 const Edition host_edition = {
+    .program_name = "quarnhost",
     .banner = "\nQUARN 1.02 - Multi-Platform Compression/Decoding,\n" QUARN_CREDITS,
     .usage = "'quarn e file1 file2'   encodes file1 into file2.\n"
              "'quarn d file2 file1 l' decodes file2 into file1.\n"

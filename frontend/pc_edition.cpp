@@ -6,6 +6,7 @@
 namespace quarn::frontend {
 
 const Edition pc_edition = {
+    .program_name = "quarn",
     .banner = "\nQUARN ver 1.02 - Multi-platform Data Compression/Decoding,\n" QUARN_CREDITS "\n",
     .usage = "'quarn e file1 file2' encodes file1 into file2.\n"
              "'quarn d file2 file1 l' decodes file2 into file1.\n"

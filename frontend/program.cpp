@@ -140,8 +140,71 @@ int restore(Job& job) {
   return 0;
 }
 
+// Checks one stream; true when it verifies. One line on standard output.
+bool check_stream(quarn_context* context, const char* name) {
+  FileHandle input;
+  if (!open_input(input, name)) {
+    say("%s: cannot be opened\n", name);
+    return false;
+  }
+  uint8_t header_bytes[QUARN_HEADER_SIZE];
+  const ptrdiff_t got = read_fully(input.fd, header_bytes, sizeof header_bytes);
+  quarn_header header{};
+  const quarn_status header_status =
+      got < 0 ? QUARN_READ_FAILED
+              : quarn_read_header(header_bytes, static_cast<size_t>(got), &header);
+  quarn_status status = header_status;
+  if (header_status == QUARN_OK) {
+    FileReader reader{input.fd, header_bytes, sizeof header_bytes};
+    status = quarn_verify_stream(context, read_file, &reader);
+  }
+  quarn_counts counts{};
+  quarn_get_counts(context, &counts);
+  const auto restored = static_cast<unsigned long>(counts.text_size);
+  switch (status) {
+    case QUARN_OK:
+      say("%s: ok, %lu bytes, %s, verified by compressing again\n", name, restored,
+          header.stream_type == QUARN_TYPE_PC ? "PC text" : "host data");
+      return true;
+    case QUARN_TRUNCATED:
+      say("%s: truncated after %lu bytes\n", name,
+          header_status == QUARN_OK ? restored : 0ul);
+      return false;
+    case QUARN_DAMAGED:
+      say("%s: damaged\n", name);
+      return false;
+    case QUARN_NOT_REPRODUCED:
+      say("%s: restores to %lu bytes, but compressing them again gives a different stream: "
+          "damaged, or written by an encoder other than the standard one\n",
+          name, restored);
+      return false;
+    case QUARN_NOT_A_STREAM:
+      say("%s: not a QUARN compressed file\n", name);
+      return false;
+    case QUARN_READ_FAILED:
+      say("%s: cannot be read\n", name);
+      return false;
+    default:
+      say("%s: %s\n", name, quarn_status_text(status));
+      return false;
+  }
+}
+
+// Mode t: checks every stream named, writes nothing; 0 when all verify.
+int check_streams(int count, char** names) {
+  Context context(quarn_context_new());
+  if (!context) {
+    complain("\nError: %s.\n", quarn_status_text(QUARN_NO_MEMORY));
+    return 1;
+  }
+  quarn_set_threads(context.get(), two_processors() ? 2 : 1);
+  bool all = true;
+  for (int i = 0; i < count; ++i) all = check_stream(context.get(), names[i]) && all;
+  return all ? 0 : 1;
+}
+
 bool is_mode(const char* mode) {
-  return std::strlen(mode) == 1 && std::strchr("DEde", mode[0]) != nullptr;
+  return std::strlen(mode) == 1 && std::strchr("DEdeTt", mode[0]) != nullptr;
 }
 
 // The banner's first line names the edition and its version; the banner
@@ -169,9 +232,14 @@ int run_program(const Edition& edition, int argc, char** argv) {
   say("%s", edition.banner);
   if (help) {
     say("%s", edition.usage);
+    say("'%s t file...' tests compressed files: restores and compresses them again, writes "
+        "nothing.\n",
+        edition.program_name);
     return 0;
   }
-  if (argc < 4) {
+  // Checking takes one name or more; the other modes two names at least.
+  const bool checking = argc > 1 && (std::strcmp(argv[1], "t") == 0 || std::strcmp(argv[1], "T") == 0);
+  if (argc < (checking ? 3 : 4)) {
     say("%s", edition.usage);
     return 1;
   }
@@ -180,6 +248,7 @@ int run_program(const Edition& edition, int argc, char** argv) {
     say("??? %s\n", mode);
     return 1;
   }
+  if (checking) return check_streams(argc - 2, argv + 2);
   Job job{edition, argv[2], argv[3], argc > 4 ? argv[4] : nullptr, {}, Context(quarn_context_new())};
   if (!job.context) {
     complain("\nError: %s.\n", quarn_status_text(QUARN_NO_MEMORY));

@@ -61,7 +61,9 @@ typedef enum quarn_status {
   QUARN_SIZE_CHANGED = 7,     /* the input held more or fewer bytes than stated */
   QUARN_OUTPUT_TOO_SMALL = 8, /* the caller's output buffer cannot hold the result */
   QUARN_INVALID_ARGUMENT = 9, /* a null pointer, or a value out of range */
-  QUARN_NO_MEMORY = 10        /* a context's working memory could not be had */
+  QUARN_NO_MEMORY = 10,       /* a context's working memory could not be had */
+  QUARN_NOT_REPRODUCED = 11   /* the stream restores, but compressing the text again
+                                 gives another stream (see quarn_verify_stream) */
 } quarn_status;
 
 /* A short English text for each status, never null ("unknown status" for a
@@ -181,6 +183,26 @@ QUARN_API quarn_status quarn_compress_stream(quarn_context* context, uint8_t str
 QUARN_API quarn_status quarn_restore_stream(quarn_context* context, quarn_read_fn read,
                                             void* read_user, quarn_write_fn write,
                                             void* write_user);
+
+/* ---- Checking a stream ---------------------------------------------------- */
+
+/* The format has no checksum. These calls check a stream as far as that
+ * allows: they restore it and compress the restored text again as it comes,
+ * comparing the new stream with the stored one bit for bit (the last byte's
+ * zero padding included), in one pass and constant memory; nothing is
+ * written. QUARN_OK: the stream is exactly what the standard encoder writes
+ * for the text it restores to. QUARN_TRUNCATED, QUARN_DAMAGED: as restoring
+ * says. QUARN_NOT_REPRODUCED: the stream restores to text of its stated
+ * length, but is not what the standard encoder writes for it: damaged,
+ * followed by other bytes, or written by another encoder. Damage that leaves
+ * the model untouched (a changed low bit of a match's position) can
+ * reproduce itself and pass; most does not. The progress reports count the
+ * restored bytes; the counts give the text restored and the stream bytes
+ * compared. */
+QUARN_API quarn_status quarn_verify_buffer(quarn_context* context, const void* stream,
+                                           size_t size);
+QUARN_API quarn_status quarn_verify_stream(quarn_context* context, quarn_read_fn read,
+                                           void* read_user);
 
 #ifdef __cplusplus
 }

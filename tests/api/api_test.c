@@ -469,7 +469,7 @@ static void test_threads_and_trailing_bytes(void) {
 }
 
 static void test_status_texts(void) {
-  for (int s = QUARN_OK; s <= QUARN_NO_MEMORY; ++s) {
+  for (int s = QUARN_OK; s <= QUARN_NOT_REPRODUCED; ++s) {
     const char* text = quarn_status_text((quarn_status)s);
     CHECK(text != NULL && text[0] != '\0' && strcmp(text, "unknown status") != 0);
   }
