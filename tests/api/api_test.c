@@ -468,6 +468,49 @@ static void test_threads_and_trailing_bytes(void) {
   free(text);
 }
 
+/* Checking: each outcome of restoring and compressing again. */
+static void test_verify(void) {
+  const size_t size = 30000;
+  unsigned char* text = make_text(size);
+  size_t stream_size = 0;
+  unsigned char* stream = compress_text(QUARN_TYPE_PC, text, size, &stream_size);
+  quarn_context* context = quarn_context_new();
+  CHECK_STATUS(quarn_verify_buffer(context, stream, stream_size), QUARN_OK);
+  quarn_counts counts;
+  quarn_get_counts(context, &counts);
+  CHECK(counts.text_size == size && counts.stream_size == stream_size);
+  Source source = source_of(stream, stream_size);
+  source.piece = 333;
+  CHECK_STATUS(quarn_verify_stream(context, source_read, &source), QUARN_OK);
+  CHECK_STATUS(quarn_verify_buffer(NULL, stream, stream_size / 2), QUARN_TRUNCATED);
+  CHECK_STATUS(quarn_verify_buffer(NULL, "PK\x03\x04", 4), QUARN_NOT_A_STREAM);
+  Source failing = source_of(stream, stream_size);
+  failing.fail_at = 1000;
+  CHECK_STATUS(quarn_verify_stream(NULL, source_read, &failing), QUARN_READ_FAILED);
+  CHECK_STATUS(quarn_verify_stream(NULL, NULL, NULL), QUARN_INVALID_ARGUMENT);
+
+  unsigned char* longer = malloc(stream_size + 1);
+  memcpy(longer, stream, stream_size);
+  longer[stream_size] = 0;
+  CHECK_STATUS(quarn_verify_buffer(NULL, longer, stream_size + 1), QUARN_NOT_REPRODUCED);
+  /* A changed byte in the middle: whatever restoring makes of it, checking
+   * does not pass it (this one does not reproduce itself). */
+  longer[stream_size / 2] ^= 0x01;
+  const quarn_status flipped = quarn_verify_buffer(NULL, longer, stream_size);
+  CHECK(flipped == QUARN_NOT_REPRODUCED || flipped == QUARN_TRUNCATED || flipped == QUARN_DAMAGED);
+
+  size_t overlong_size = 0;
+  unsigned char* overlong = compress_text(QUARN_TYPE_PC, (const unsigned char*)"aaaaaaaaaaaaaaaa",
+                                          16, &overlong_size);
+  overlong[4] = 2;
+  CHECK_STATUS(quarn_verify_buffer(NULL, overlong, overlong_size), QUARN_DAMAGED);
+  quarn_context_free(context);
+  free(overlong);
+  free(longer);
+  free(stream);
+  free(text);
+}
+
 static void test_status_texts(void) {
   for (int s = QUARN_OK; s <= QUARN_NOT_REPRODUCED; ++s) {
     const char* text = quarn_status_text((quarn_status)s);
@@ -491,6 +534,7 @@ int main(void) {
   test_conversions();
   test_progress();
   test_threads_and_trailing_bytes();
+  test_verify();
   test_status_texts();
   if (failures != 0) {
     fprintf(stderr, "%d checks failed\n", failures);
