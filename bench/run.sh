@@ -187,6 +187,11 @@ for name in "${inputs[@]}"; do
   hyperfine_args=(--shell=bash --warmup "$warmup" --runs "$runs" --style basic)
   hyperfine "${hyperfine_args[@]}" --export-json "$work/c.json" "${c_args[@]}" >&2
   hyperfine "${hyperfine_args[@]}" --export-json "$work/d.json" "${d_args[@]}" >&2
+  # Checking a stream restores it and compresses it again: it should cost
+  # about one of each.
+  hyperfine "${hyperfine_args[@]}" --export-json "$work/t.json" \
+    -n "quarnbin t" "$(printf '%q ' "$QUARNBIN" t "$work/$name.quarn") >/dev/null" >&2
+  t_mean=$(means "$work/t.json")
   mapfile -t c_mean < <(means "$work/c.json")
   mapfile -t d_mean < <(means "$work/d.json")
   mapfile -t c_cpu < <(cpu_means "$work/c.json")
@@ -204,6 +209,10 @@ for name in "${inputs[@]}"; do
     done | awk -F'\t' '{
       printf "| %s | %d | %.3f | %.1f | %.1f | %.2f | %.2f | %d / %d |\n",
         $1, $2, $2 / $3, $3 / $4 / 1e6, $3 / $5 / 1e6, $6 / $4, $7 / $5, $8, $9
+    }'
+    awk -v size="$size" -v t="$t_mean" -v c="${c_mean[0]}" -v d="${d_mean[0]}" 'BEGIN {
+      printf "\nChecking (`quarnbin t`): %.1f MB/s, %.2f × the time of one compress plus one restore.\n",
+        size / t / 1e6, t / (c + d)
     }'
     echo
   } >>"$tables"

@@ -43,14 +43,18 @@ class Help : public ::testing::TestWithParam<Program> {
   RunResult bare;
 };
 
+// The usage text stays whole; the check mode has a line of its own after it.
 TEST_P(Help, HelpShowsBannerAndUsageAndSucceeds) {
+  const std::string check_line = "'" + std::string(GetParam().name) +
+                                 " t file...' tests compressed files: restores and compresses "
+                                 "them again, writes nothing.\n";
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, {"-h"}, {"--help", "in", "out"},
         {"-h", "in", "out", "80"}}) {
     SCOPED_TRACE(args.front() + " with " + std::to_string(args.size() - 1) + " more");
     const RunResult r = run(args);
     EXPECT_EQ(r.exit_status, 0);
-    EXPECT_EQ(r.out, bare.out);
+    EXPECT_EQ(r.out, bare.out + check_line);
     EXPECT_EQ(r.err, "");
     EXPECT_FALSE(dir.exists("out"));
   }
