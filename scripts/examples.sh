@@ -20,6 +20,12 @@ cmake -S examples -B "$work/cmake" -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$work/cmake" -j2 >/dev/null
 LD_LIBRARY_PATH=$libdir "$work/cmake/restore_from_memory"
 LD_LIBRARY_PATH=$libdir "$work/cmake/compress_file" "$sample" "$work/cmake.qrn"
+head -c 100 "$work/cmake.qrn" >"$work/cut.qrn"
+LD_LIBRARY_PATH=$libdir "$work/cmake/check_streams" "$work/cmake.qrn"
+if LD_LIBRARY_PATH=$libdir "$work/cmake/check_streams" "$work/cmake.qrn" "$work/cut.qrn"; then
+  echo "examples: check_streams passed a cut stream" >&2
+  exit 1
+fi
 
 echo "examples: pkg-config quarn"
 export PKG_CONFIG_PATH=$libdir/pkgconfig
@@ -29,6 +35,9 @@ c++ -std=c++17 -Wall -Wextra -Werror examples/compress_file.cpp -o "$work/shared
   $(pkg-config --cflags --libs quarn)
 LD_LIBRARY_PATH=$libdir "$work/shared_c"
 LD_LIBRARY_PATH=$libdir "$work/shared_cpp" "$sample" "$work/pkg.qrn"
+cc -std=c11 -Wall -Wextra -Werror examples/check_streams.c -o "$work/check_c" \
+  $(pkg-config --cflags --libs quarn)
+LD_LIBRARY_PATH=$libdir "$work/check_c" "$work/pkg.qrn"
 # The static library alone, with what it needs beside it.
 cc -std=c11 examples/restore_from_memory.c -o "$work/static_c" \
   $(pkg-config --cflags quarn) "$libdir/libquarn.a" $(pkg-config --libs-only-l --static quarn | sed 's/-lquarn//')
