@@ -1,12 +1,9 @@
 #include "console.h"
 
-#include <langinfo.h>
-#include <unistd.h>
-
-#include <clocale>
 #include <cstdarg>
 #include <cstdio>
-#include <cstring>
+
+#include "platform.h"
 
 namespace quarn::frontend {
 
@@ -32,22 +29,13 @@ int fatal_error(const char* message) {
 
 namespace {
 
-bool terminal_speaks_utf8() {
-  if (::isatty(STDOUT_FILENO) == 0) return false;
-  if (std::setlocale(LC_CTYPE, "") == nullptr) return false;
-  const char* codeset = ::nl_langinfo(CODESET);
-  const bool utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  std::setlocale(LC_CTYPE, "C");
-  return utf8;
-}
-
 const char PLAIN_BLOCK[] = {static_cast<char>(PROGRESS_BLOCK), '\0'};
 
 }  // namespace
 
 ProgressConsole progress_console(const char* start_line, bool bar) {
   ProgressConsole console{start_line, nullptr};
-  if (bar) console.block = terminal_speaks_utf8() ? PROGRESS_BLOCK_UTF8 : PLAIN_BLOCK;
+  if (bar) console.block = platform::output_is_utf8_terminal() ? PROGRESS_BLOCK_UTF8 : PLAIN_BLOCK;
   return console;
 }
 

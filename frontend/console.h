@@ -37,7 +37,9 @@ struct ProgressConsole {
 
 // A console for a job that starts with `start_line`, with a bar or not.
 // Blocks are drawn as the UTF-8 square when standard output is a terminal
-// whose locale uses UTF-8, as the byte 0xFE everywhere else.
+// that shows UTF-8 (its locale says so; on Windows, the console's output
+// code page), as the byte 0xFE everywhere else, which consoles using the
+// OEM code page 437 or 850 show as a block.
 ProgressConsole progress_console(const char* start_line, bool bar);
 // The library's progress callback over a ProgressConsole.
 void show_progress(void* console, uint64_t done, uint64_t total);

@@ -1,57 +1,38 @@
 #include "files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
+
+#include "platform.h"
 
 namespace quarn::frontend {
 
 FileHandle::~FileHandle() {
-  if (fd >= 0) ::close(fd);
+  if (fd >= 0) platform::close_descriptor(fd);
 }
 
 bool open_input(FileHandle& file, const char* name) {
-  const int fd = ::open(name, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  file.fd = fd;
-  return true;
+  file.fd = platform::open_for_reading(name);
+  return file.fd >= 0;
 }
 
 bool open_output(FileHandle& file, const char* name) {
-  file.fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  file.fd = platform::open_for_writing(name);
   return file.fd >= 0;
 }
 
 bool close_file(FileHandle& file) {
   const int fd = file.fd;
   file.fd = -1;
-  if (fd < 0) return true;
-  // A close interrupted by a signal has still released the descriptor.
-  return ::close(fd) == 0 || errno == EINTR;
+  return fd < 0 || platform::close_descriptor(fd);
 }
 
 bool same_file(const FileHandle& input, const char* name) {
-  struct stat in_info {};
-  struct stat out_info {};
-  if (::fstat(input.fd, &in_info) != 0 || ::stat(name, &out_info) != 0) return false;
-  return in_info.st_dev == out_info.st_dev && in_info.st_ino == out_info.st_ino;
+  return platform::is_same_file(input.fd, name);
 }
 
 std::optional<uint64_t> file_size(const FileHandle& file) {
-  const off_t here = ::lseek(file.fd, 0, SEEK_CUR);
-  const off_t size = ::lseek(file.fd, 0, SEEK_END);
-  if (here < 0 || size < 0) return std::nullopt;
-  if (::lseek(file.fd, here, SEEK_SET) < 0) return std::nullopt;
-  return static_cast<uint64_t>(size);
+  return platform::descriptor_size(file.fd);
 }
 
 ptrdiff_t read_file(void* user, void* buffer, size_t capacity) {
@@ -63,19 +44,14 @@ ptrdiff_t read_file(void* user, void* buffer, size_t capacity) {
     reader.replay_left -= count;
     return static_cast<ptrdiff_t>(count);
   }
-  for (;;) {
-    const ssize_t got = ::read(reader.fd, buffer, capacity);
-    if (got >= 0) return got;
-    if (errno != EINTR) return -1;
-  }
+  return platform::read_descriptor(reader.fd, buffer, capacity);
 }
 
 int write_file(void* user, const void* bytes, size_t size) {
   const int fd = static_cast<FileHandle*>(user)->fd;
   const auto* next = static_cast<const uint8_t*>(bytes);
   while (size > 0) {
-    const ssize_t put = ::write(fd, next, size);
-    if (put < 0 && errno == EINTR) continue;
+    const ptrdiff_t put = platform::write_descriptor(fd, next, size);
     if (put <= 0) return -1;
     next += put;
     size -= static_cast<size_t>(put);
@@ -86,12 +62,9 @@ int write_file(void* user, const void* bytes, size_t size) {
 ptrdiff_t read_fully(int fd, uint8_t* buffer, size_t capacity) {
   size_t count = 0;
   while (count < capacity) {
-    const ssize_t got = ::read(fd, buffer + count, capacity - count);
+    const ptrdiff_t got = platform::read_descriptor(fd, buffer + count, capacity - count);
     if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return -1;
-    }
+    if (got < 0) return -1;
     count += static_cast<size_t>(got);
   }
   return static_cast<ptrdiff_t>(count);

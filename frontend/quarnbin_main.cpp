@@ -1,5 +1,7 @@
+#include "platform.h"
 #include "program.h"
 
 int main(int argc, char** argv) {
-  return quarn::frontend::run_program(quarn::frontend::binary_edition, argc, argv);
+  const auto arguments = quarn::frontend::platform::start_program(argc, argv);
+  return quarn::frontend::run_program(quarn::frontend::binary_edition, arguments.count, arguments.values);
 }

@@ -3,6 +3,10 @@
 #   build  compiler, CMake, GoogleTest (always needed)
 #   fuzz   clang and its libFuzzer runtime
 #   bench  hyperfine, jq, Google Benchmark, the peer compressors, GNU time
+#   windows  the MinGW-w64 cross compiler, and Wine to run its programs
+#   s390x  the IBM Z cross compiler and C library, and qemu-user to run them
+# The cross groups build GoogleTest for their target from the sources that
+# libgtest-dev ships.
 # Nothing is installed when everything is there already.
 set -euo pipefail
 
@@ -34,6 +38,18 @@ for group in build "$@"; do
       want_cmd zstd zstd
       want_cmd lz4 lz4
       want_file /usr/bin/time time
+      ;;
+    windows)
+      want_cmd x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix
+      want_file /usr/lib/wine/wine64 wine64
+      want_cmd flock util-linux  # the Wine prefix is set up once, under a lock
+      want_file /usr/src/googletest/googletest/CMakeLists.txt googletest
+      ;;
+    s390x)
+      want_cmd s390x-linux-gnu-g++ g++-s390x-linux-gnu
+      want_file /usr/s390x-linux-gnu/lib/libc.so.6 libc6-s390x-cross
+      want_cmd qemu-s390x qemu-user
+      want_file /usr/src/googletest/googletest/CMakeLists.txt googletest
       ;;
     *) echo "deps.sh: unknown group $group" >&2; exit 2 ;;
   esac

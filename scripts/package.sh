@@ -2,8 +2,41 @@
 # Builds the release programs and library, installs them into a scratch
 # prefix, makes the Debian package with CPack, and checks that both hold the
 # three programs, their manual pages, and the library's files.
+# `scripts/package.sh windows` makes the Windows zip instead, from a
+# MinGW-w64 cross build, and checks that it holds the three programs and
+# their documents and that the programs need no DLL of their own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = windows ]; then
+  scripts/deps.sh windows
+  build=build/package-windows
+  cmake --preset windows -B "$build" -DQUARN_BUILD_TESTS=OFF >/dev/null
+  cmake --build "$build" -j2
+  rm -rf "$build/zip"
+  cpack -G ZIP --config "$build/CPackConfig.cmake" -B "$build/zip" >/dev/null
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  top=quarn-$version-win64
+  zip=$build/zip/$top.zip
+  [ -f "$zip" ] || { echo "package: no $zip made"; exit 1; }
+  status=0
+  contents=$(cmake -E tar tf "$zip")
+  for f in quarn.exe quarnbin.exe quarnhost.exe README.md \
+           doc/format.md doc/quarn.txt doc/quarnbin.txt doc/quarnhost.txt; do
+    grep -qxF "$top/$f" <<<"$contents" || { echo "package: $f missing"; status=1; }
+  done
+  # Linked statically: only Windows' own DLLs may be imported.
+  for p in quarn quarnbin quarnhost; do
+    foreign=$(x86_64-w64-mingw32-objdump -p "$build/frontend/$p.exe" |
+              sed -n 's/^\s*DLL Name: //p' |
+              grep -viE '^(kernel32|msvcrt|ucrtbase|api-ms-win-.*|advapi32|shell32|user32|ws2_32)\.dll$' || true)
+    [ -z "$foreign" ] || { echo "package: $p.exe needs $foreign"; status=1; }
+  done
+  echo "package: $zip"
+  [ "$status" -eq 0 ] && echo "package: the three programs and their documents are in"
+  exit "$status"
+fi
+
 scripts/deps.sh
 # The release configuration in a folder of its own, without the tests: only
 # what is shipped is built.

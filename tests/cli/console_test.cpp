@@ -1,7 +1,7 @@
 // What each edition prints, byte for byte, and the exit statuses of the
 // command-line errors.
 #include <cstdio>
-#include <sys/stat.h>
+#include <filesystem>
 
 #include "cli_support.h"
 
@@ -59,7 +59,7 @@ TEST_P(Console, AModeThatIsNotOneOfDEdeIsRefusedAndCreatesNothing) {
 }
 
 TEST_P(Console, AnInputThatCannotBeOpenedIsNamed) {
-  ASSERT_EQ(::mkdir(at("folder").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(at("folder")));
   for (const std::string mode : {"e", "d"}) {
     for (const std::string input : {"missing", "folder"}) {
       const Outcome outcome = run(edition(), {mode, input, "out"});
@@ -72,7 +72,7 @@ TEST_P(Console, AnInputThatCannotBeOpenedIsNamed) {
 }
 
 TEST_P(Console, AnOutputThatCannotBeOpenedIsNamed) {
-  ASSERT_EQ(::mkdir(at("folder").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(at("folder")));
   write("plain", "some text to compress");
   write("stream", bytes({0x1F, 0, 0, 0, 1, 0x27}));
   for (const std::string output : {"no/such/folder/out", "folder"}) {
@@ -83,6 +83,27 @@ TEST_P(Console, AnOutputThatCannotBeOpenedIsNamed) {
       EXPECT_EQ(outcome.err, "");
     }
   }
+}
+
+TEST_P(Console, NamesBeyondAsciiAreReachedAndShownAsGiven) {
+  // UTF-8, as the programs take names on every system: "Grüße-日本.txt",
+  // "été.qrn", "copie-ü".
+  const std::string input = "Gr\xC3\xBC\xC3\x9F" "e-\xE6\x97\xA5\xE6\x9C\xAC.txt";
+  const std::string stream = "\xC3\xA9t\xC3\xA9.qrn";
+  const std::string copy = "copie-\xC3\xBC";
+  const std::string text = "Names that no ANSI code page spells.";
+  write(input, text);
+  ASSERT_TRUE(exited_with(run(edition(), {"e", input, stream}), 0));
+  ASSERT_TRUE(exists(stream));
+  ASSERT_TRUE(exited_with(run(edition(), {"d", stream, copy}), 0));
+  // Each edition restores its own streams unchanged.
+  EXPECT_EQ(read(copy), text);
+
+  // Messages show the name as it was given.
+  const Outcome outcome = run(edition(), {"d", input, "out"});
+  char message[256];
+  std::snprintf(message, sizeof message, edition().rejection, input.c_str());
+  EXPECT_EQ(outcome.out, banner(edition()) + message);
 }
 
 // One symbol per coding step; while the length is below 39 (40 when

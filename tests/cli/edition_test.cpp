@@ -3,11 +3,14 @@
 // host edition's records, and the host edition's measuring by reading.
 #include <cctype>
 #include <cerrno>
+#include <thread>
+
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 #include "cli_support.h"
 #include "codec/ascii_to_ebcdic.h"
@@ -195,6 +198,14 @@ TEST_F(Editions, TheHostEditionRestoresHostDataUnchangedWhateverTheRecordLength)
   EXPECT_EQ(restore(HOST, compress(BINARY, data), "80"), data);
 }
 
+#ifdef _WIN32
+
+TEST(Fifo, NeedsUnixFifos) {
+  GTEST_SKIP() << "Windows has no FIFO that a program opens by name as a file";
+}
+
+#else
+
 // A FIFO has no length to seek to: the PC text and binary editions refuse
 // it; the host edition reads it through, then opens it again and compresses
 // what the second writer sends.
@@ -250,7 +261,7 @@ class Fifo : public CliTest {
   }
 
   // Waits until `pid` blocks opening a FIFO that has no writer.
-  static bool wait_until_reopening(pid_t pid) {
+  static bool wait_until_reopening(long pid) {
     for (int tries = 0; tries < 20000; ++tries) {
       if (waiting_in(pid) == "wait_for_partner") return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -316,6 +327,8 @@ TEST_F(Fifo, TheHostEditionSaysSoWhenItCannotOpenTheInputAgain) {
   // The output is opened only once the input has been measured.
   EXPECT_FALSE(exists("out"));
 }
+
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace quarn::cli_test

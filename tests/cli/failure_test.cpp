@@ -1,10 +1,7 @@
 // Runs that must fail, and how: the message, the exit status, and what is
 // left of the files. Nothing a failed run touches may lose a user's data.
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <filesystem>
 
 #include "cli_support.h"
 
@@ -16,7 +13,12 @@ class Failures : public CliTest, public ::testing::WithParamInterface<const Edit
   const Edition& edition() const { return *GetParam(); }
 };
 
+// A device that refuses every write as a full disk would.
+bool have_full_device() { return std::filesystem::exists("/dev/full"); }
+constexpr const char* NO_FULL_DEVICE = "no /dev/full here to stand for a full disk";
+
 TEST_P(Failures, AFullDiskEndsCompressingWithCantWrite) {
+  if (!have_full_device()) GTEST_SKIP() << NO_FULL_DEVICE;
   // The empty input fails on its header alone, the others on the bit
   // stream or on the final flush.
   for (const std::string& text : {std::string(), std::string("x"), noise(100000, 5)}) {
@@ -31,6 +33,7 @@ TEST_P(Failures, AFullDiskEndsCompressingWithCantWrite) {
 }
 
 TEST_P(Failures, AFullDiskEndsRestoringWithCantWrite) {
+  if (!have_full_device()) GTEST_SKIP() << NO_FULL_DEVICE;
   for (const std::string& text : {std::string("x"), noise(100000, 6)}) {
     SCOPED_TRACE(text.size());
     write("in", text);
@@ -117,16 +120,26 @@ TEST_P(Failures, AMatchPastTheStatedLengthIsDamage) {
 
 // Every way of naming the input again as the output.
 TEST_P(Failures, TheSameFileAsInputAndOutputIsRefused) {
+  namespace fs = std::filesystem;
   const std::string text = "Input that must survive a run that names it twice.";
   const std::string stream = bytes({0x1E, 0x00, 0x00, 0x00, 0x01, 0x27});
+  std::error_code error;
+  fs::create_directory(at("sub"), error);
+  // Windows lets only some users make symbolic links.
+  write("probe", "");
+  fs::create_symlink("probe", at("probe-link"), error);
+  const bool symlinks = !error;
   for (const auto& [mode, content] : {std::pair{"e", text}, std::pair{"d", stream}}) {
     write("x", content);
-    ASSERT_EQ(::mkdir(at("sub").c_str(), 0755) == 0 || errno == EEXIST, true);
-    ::unlink(at("hard").c_str());
-    ::unlink(at("soft").c_str());
-    ASSERT_EQ(::link(at("x").c_str(), at("hard").c_str()), 0);
-    ASSERT_EQ(::symlink("x", at("soft").c_str()), 0);
-    for (const std::string other : {"x", "./x", "sub/../x", "hard", "soft"}) {
+    fs::remove(at("hard"));
+    fs::remove(at("soft"));
+    fs::create_hard_link(at("x"), at("hard"));
+    std::vector<std::string> others = {"x", "./x", "sub/../x", "hard"};
+    if (symlinks) {
+      fs::create_symlink("x", at("soft"));
+      others.push_back("soft");
+    }
+    for (const std::string& other : others) {
       SCOPED_TRACE(std::string(mode) + " x " + other);
       const Outcome outcome = run(edition(), {mode, "x", other});
       EXPECT_TRUE(exited_with(outcome, 1));
@@ -135,10 +148,11 @@ TEST_P(Failures, TheSameFileAsInputAndOutputIsRefused) {
       EXPECT_EQ(read("x"), content);
     }
     // Either way round.
-    const Outcome outcome = run(edition(), {mode, "soft", "x"});
+    const Outcome outcome = run(edition(), {mode, others.back(), "x"});
     EXPECT_TRUE(exited_with(outcome, 1));
     EXPECT_EQ(read("x"), content);
   }
+  if (!symlinks) GTEST_SKIP() << "hard links checked; no symbolic link can be made here";
 }
 
 // The editions that take a line or record length; the binary edition
@@ -167,11 +181,10 @@ TEST_P(LengthArgument, ANegativeLengthIsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_P(Failures, AnInputOfFourGibibytesIsTooLarge) {
-  const int fd = ::open(at("big").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  ASSERT_GE(fd, 0);
-  const bool sized = ::ftruncate(fd, off_t{1} << 32) == 0;
-  ::close(fd);
-  if (!sized) GTEST_SKIP() << "this file system holds no 4 GiB file";
+  write("big", "");
+  std::error_code error;
+  std::filesystem::resize_file(at("big"), uintmax_t{1} << 32, error);
+  if (error) GTEST_SKIP() << "this file system holds no 4 GiB file";
   // The seeking editions learn the size at once; the host edition reads
   // 4 GiB of a sparse file (about a second), so it gets a longer deadline.
   const Outcome outcome =
@@ -188,9 +201,9 @@ TEST_P(Failures, AnInputShorterThanItsMeasuredLengthIsReported) {
   // Files of sysfs state a size of a page and hold a few bytes; the host
   // edition counts what it reads and is not fooled.
   const std::string name = "/sys/devices/system/cpu/online";
-  struct stat info {};
-  if (::stat(name.c_str(), &info) != 0 ||
-      static_cast<size_t>(info.st_size) <= read_file(name).size()) {
+  std::error_code error;
+  const uintmax_t stated = std::filesystem::file_size(name, error);
+  if (error || stated <= read_file(name).size()) {
     GTEST_SKIP() << "no file here that is shorter than its stated size";
   }
   const Outcome outcome = run(edition(), {"e", name, "out"});

@@ -1,18 +1,12 @@
+// What the runner does alike on every system: files and scratch folders.
+// Starting and waiting for programs is in process_runner_posix.cpp and
+// process_runner_windows.cpp.
 #include "process_runner.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <poll.h>
-#include <utility>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -20,171 +14,13 @@ namespace quarn::cli_test {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-void close_fd(int& fd) {
-  if (fd >= 0) ::close(fd);
-  fd = -1;
-}
-
-// Drains what is there now; false once the other end has closed.
-bool drain(int fd, std::string& into) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got > 0) {
-      into.append(buffer, static_cast<size_t>(got));
-      continue;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    return got < 0 && errno == EAGAIN;
-  }
+// Names are UTF-8 in the tests, as the programs take them on every system;
+// a narrow path on Windows would be read in the ANSI code page instead.
+std::filesystem::path native(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
 }  // namespace
-
-Child::Child(Child&& other) noexcept
-    : pid(other.pid),
-      stdin_fd(other.stdin_fd),
-      stdout_fd(other.stdout_fd),
-      stderr_fd(other.stderr_fd),
-      stdin_data(std::move(other.stdin_data)) {
-  other.pid = -1;
-  other.stdin_fd = other.stdout_fd = other.stderr_fd = -1;
-}
-
-Child::~Child() {
-  if (pid > 0) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-  }
-  close_fd(stdin_fd);
-  close_fd(stdout_fd);
-  close_fd(stderr_fd);
-}
-
-Child start(const std::vector<std::string>& argv, const std::string& directory,
-            const std::optional<std::string>& input) {
-  // A program that stops reading its input must not take the test with it.
-  std::signal(SIGPIPE, SIG_IGN);
-  Child child;
-  int in_pipe[2] = {-1, -1};
-  int out_pipe[2];
-  int err_pipe[2];
-  if (::pipe2(out_pipe, O_CLOEXEC) != 0 || ::pipe2(err_pipe, O_CLOEXEC) != 0 ||
-      (input && ::pipe2(in_pipe, O_CLOEXEC) != 0)) {
-    ADD_FAILURE() << "pipe: " << std::strerror(errno);
-    return child;
-  }
-  // Everything the child needs is made before the fork: after it, only
-  // calls that are safe in a forked child.
-  std::vector<char*> args;
-  for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  const int null_fd = input ? -1 : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-
-  const pid_t pid = ::fork();
-  if (pid < 0) {
-    ADD_FAILURE() << "fork: " << std::strerror(errno);
-    return child;
-  }
-  if (pid == 0) {
-    ::signal(SIGPIPE, SIG_DFL);
-    const int stdin_source = input ? in_pipe[0] : null_fd;
-    if (::chdir(directory.c_str()) != 0 || ::dup2(stdin_source, STDIN_FILENO) < 0 ||
-        ::dup2(out_pipe[1], STDOUT_FILENO) < 0 || ::dup2(err_pipe[1], STDERR_FILENO) < 0) {
-      ::_exit(127);
-    }
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  if (null_fd >= 0) ::close(null_fd);
-  ::close(out_pipe[1]);
-  ::close(err_pipe[1]);
-  child.pid = pid;
-  child.stdout_fd = out_pipe[0];
-  child.stderr_fd = err_pipe[0];
-  if (input) {
-    ::close(in_pipe[0]);
-    child.stdin_fd = in_pipe[1];
-    child.stdin_data = *input;
-    ::fcntl(child.stdin_fd, F_SETFL, O_NONBLOCK);
-  }
-  ::fcntl(child.stdout_fd, F_SETFL, O_NONBLOCK);
-  ::fcntl(child.stderr_fd, F_SETFL, O_NONBLOCK);
-  return child;
-}
-
-Outcome finish(Child& child, std::chrono::milliseconds deadline) {
-  Outcome outcome;
-  if (child.pid < 0) return outcome;
-  const auto end = Clock::now() + deadline;
-  size_t fed = 0;
-  if (child.stdin_fd >= 0 && child.stdin_data.empty()) close_fd(child.stdin_fd);
-
-  while (child.stdout_fd >= 0 || child.stderr_fd >= 0) {
-    pollfd fds[3];
-    nfds_t count = 0;
-    if (child.stdout_fd >= 0) fds[count++] = {child.stdout_fd, POLLIN, 0};
-    if (child.stderr_fd >= 0) fds[count++] = {child.stderr_fd, POLLIN, 0};
-    if (child.stdin_fd >= 0) fds[count++] = {child.stdin_fd, POLLOUT, 0};
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
-    if (left.count() <= 0) {
-      outcome.timed_out = true;
-      break;
-    }
-    const int ready = ::poll(fds, count, static_cast<int>(left.count()));
-    if (ready < 0 && errno != EINTR) {
-      ADD_FAILURE() << "poll: " << std::strerror(errno);
-      outcome.timed_out = true;
-      break;
-    }
-    for (nfds_t i = 0; i < count; ++i) {
-      if (fds[i].revents == 0) continue;
-      if (fds[i].fd == child.stdout_fd) {
-        if (!drain(child.stdout_fd, outcome.out)) close_fd(child.stdout_fd);
-      } else if (fds[i].fd == child.stderr_fd) {
-        if (!drain(child.stderr_fd, outcome.err)) close_fd(child.stderr_fd);
-      } else {
-        const ssize_t put = ::write(child.stdin_fd, child.stdin_data.data() + fed,
-                                    child.stdin_data.size() - fed);
-        if (put > 0) fed += static_cast<size_t>(put);
-        if ((put < 0 && errno != EAGAIN && errno != EINTR) || fed == child.stdin_data.size()) {
-          close_fd(child.stdin_fd);
-        }
-      }
-    }
-  }
-
-  int status = 0;
-  if (outcome.timed_out) {
-    ::kill(child.pid, SIGKILL);
-  } else {
-    // Both outputs are closed, but a child may still keep running without
-    // them: it gets the rest of the deadline too.
-    while (::waitpid(child.pid, &status, WNOHANG) == 0) {
-      if (Clock::now() >= end) {
-        outcome.timed_out = true;
-        ::kill(child.pid, SIGKILL);
-        break;
-      }
-      ::usleep(1000);
-    }
-  }
-  if (outcome.timed_out) ::waitpid(child.pid, &status, 0);
-  close_fd(child.stdin_fd);
-  close_fd(child.stdout_fd);
-  close_fd(child.stderr_fd);
-  child.pid = -1;
-  if (outcome.timed_out) return outcome;
-  if (WIFEXITED(status)) {
-    outcome.exited = true;
-    outcome.exit_status = WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    outcome.signal = WTERMSIG(status);
-  }
-  return outcome;
-}
 
 Outcome run(const std::vector<std::string>& argv, const std::string& directory,
             const std::optional<std::string>& input, std::chrono::milliseconds deadline) {
@@ -192,30 +28,31 @@ Outcome run(const std::vector<std::string>& argv, const std::string& directory,
   return finish(child, deadline);
 }
 
-std::string waiting_in(pid_t pid) {
-  std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
-  std::string name;
-  std::getline(wchan, name);
-  return name;
-}
-
 TempDir::TempDir() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base != nullptr && *base != '\0' ? base : "/tmp") +
-                        "/quarn-cli-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) {
-    ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+  // In the system's folder for temporary files (TMPDIR where it is set);
+  // a name that is taken already is drawn again.
+  std::error_code error;
+  const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+  std::random_device seed;
+  std::mt19937 draw(seed());
+  for (int tries = 0; tries < 100 && !error; ++tries) {
+    const std::filesystem::path candidate = base / ("quarn-cli-" + std::to_string(draw()));
+    if (std::filesystem::create_directory(candidate, error)) {
+      const std::u8string name = candidate.u8string();
+      path_.assign(name.begin(), name.end());
+      return;
+    }
   }
-  path_ = pattern;
+  ADD_FAILURE() << "no scratch folder in " << base.string() << ": " << error.message();
 }
 
 TempDir::~TempDir() {
   std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
+  if (!path_.empty()) std::filesystem::remove_all(native(path_), ignored);
 }
 
 std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(native(path), std::ios::binary);
   if (!in) {
     ADD_FAILURE() << "cannot read " << path;
     return {};
@@ -224,14 +61,14 @@ std::string read_file(const std::string& path) {
 }
 
 void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  std::ofstream out(native(path), std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   if (!out) ADD_FAILURE() << "cannot write " << path;
 }
 
 bool file_exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(native(path), error));
 }
 
 }  // namespace quarn::cli_test

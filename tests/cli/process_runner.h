@@ -4,9 +4,9 @@
 #pragma once
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace quarn::cli_test {
@@ -22,16 +22,18 @@ struct Outcome {
 
 inline constexpr std::chrono::seconds DEFAULT_DEADLINE{20};
 
+// The system's handles on a started program and its pipes; one definition
+// per system, in process_runner_posix.cpp and process_runner_windows.cpp.
+struct ChildHandles;
+
 // A program that has been started and not yet waited for. One that is
 // never waited for (a test that stopped early) is killed when this goes.
 struct Child {
-  pid_t pid = -1;
-  int stdin_fd = -1;
-  int stdout_fd = -1;
-  int stderr_fd = -1;
+  long pid = -1;  // the process id; -1 when nothing was started
+  std::unique_ptr<ChildHandles> handles;
   std::string stdin_data;
 
-  Child() = default;
+  Child();
   Child(Child&& other) noexcept;
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -55,7 +57,7 @@ Outcome run(const std::vector<std::string>& argv, const std::string& directory,
 
 // What the kernel says a process is waiting in ("wait_for_partner" while it
 // opens a FIFO that has no other end yet); empty when that cannot be told.
-std::string waiting_in(pid_t pid);
+std::string waiting_in(long pid);
 
 // A fresh directory, removed with everything in it when the object goes.
 class TempDir {

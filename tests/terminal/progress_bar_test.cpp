@@ -6,9 +6,7 @@
 // every other byte of the run are the same on every path.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdint>
-#include <locale.h>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -60,13 +58,6 @@ std::string repeat(const std::string& block, int count) {
   return bar;
 }
 
-bool utf8_locale_available() {
-  const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  if (locale == static_cast<locale_t>(nullptr)) return false;
-  ::freelocale(locale);
-  return true;
-}
-
 struct BarCase {
   const char* name;
   bool restore;  // false: compress the 3900-byte text; true: restore the 4000-byte one
@@ -98,8 +89,9 @@ class ProgressBar : public ::testing::TestWithParam<BarCase> {
 
 TEST_P(ProgressBar, BlocksFitTheTerminalAndNothingElseChanges) {
   const BarCase& c = GetParam();
-  if (c.env != C_LOCALE && !utf8_locale_available()) {
-    GTEST_SKIP() << "the C.UTF-8 locale is not installed";
+  if (const char* why = c.on_terminal ? no_terminal_reason() : nullptr) GTEST_SKIP() << why;
+  if (const char* why = c.env != C_LOCALE ? no_utf8_locale_reason() : nullptr) {
+    GTEST_SKIP() << why;
   }
   // What a pipe in the C locale captures: the byte-exact reference.
   const RunResult reference = run_piped(job(), C_LOCALE, dir.path);
@@ -139,7 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The host edition draws no bar; a UTF-8 terminal changes none of its bytes.
 TEST(HostEditionOnTerminal, PrintsWhatAPipeCaptures) {
-  if (!utf8_locale_available()) GTEST_SKIP() << "the C.UTF-8 locale is not installed";
+  if (const char* why = no_terminal_reason()) GTEST_SKIP() << why;
+  if (const char* why = no_utf8_locale_reason()) GTEST_SKIP() << why;
   TempDir dir;
   dir.write("text", sample_text(3900));
   const std::vector<std::string> job = {QUARNHOST_PROGRAM, "e", "text", "text.qrn"};

@@ -1,10 +1,10 @@
 // A scratch folder per test, removed with everything in it afterwards.
 #pragma once
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 
 namespace quarn::terminal_test {
@@ -12,10 +12,17 @@ namespace quarn::terminal_test {
 struct TempDir {
   std::filesystem::path path;
 
+  // In the system's folder for temporary files (TMPDIR where it is set);
+  // a name that is taken already is drawn again.
   TempDir() {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/quarn-terminal-XXXXXX";
-    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(error);
+    std::random_device seed;
+    std::mt19937 draw(seed());
+    for (int tries = 0; tries < 100 && !error && path.empty(); ++tries) {
+      const auto candidate = base / ("quarn-terminal-" + std::to_string(draw()));
+      if (std::filesystem::create_directory(candidate, error)) path = candidate;
+    }
   }
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

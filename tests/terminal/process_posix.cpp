@@ -9,6 +9,10 @@
 #include <unistd.h>
 
 #include <array>
+#include <clocale>
+#include <locale.h>
+
+#include "program_launcher.h"
 
 namespace quarn::terminal_test {
 
@@ -16,7 +20,10 @@ namespace {
 
 struct CStrings {
   std::vector<char*> pointers;
-  explicit CStrings(const std::vector<std::string>& strings) {
+  explicit CStrings(const std::vector<std::string>& strings, const char* const* before = nullptr) {
+    for (; before != nullptr && *before != nullptr; ++before) {
+      pointers.push_back(const_cast<char*>(*before));
+    }
     for (const std::string& s : strings) pointers.push_back(const_cast<char*>(s.c_str()));
     pointers.push_back(nullptr);
   }
@@ -25,8 +32,8 @@ struct CStrings {
 // In the child: never returns.
 [[noreturn]] void exec_program(const std::vector<std::string>& argv,
                                const std::vector<std::string>& env,
-                               const std::string& directory) {
-  CStrings args(argv);
+                               const std::filesystem::path& directory) {
+  CStrings args(argv, test::PROGRAM_LAUNCHER);
   CStrings environment(env);
   if (::chdir(directory.c_str()) == 0) {
     ::execve(args.pointers[0], args.pointers.data(), environment.pointers.data());
@@ -56,7 +63,7 @@ bool drain(int fd, std::string& into) {
 }  // namespace
 
 RunResult run_piped(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                    const std::string& directory) {
+                    const std::filesystem::path& directory) {
   RunResult result;
   int out_pipe[2];
   int err_pipe[2];
@@ -98,7 +105,8 @@ RunResult run_piped(const std::vector<std::string>& argv, const std::vector<std:
 }
 
 RunResult run_on_terminal(const std::vector<std::string>& argv,
-                          const std::vector<std::string>& env, const std::string& directory) {
+                          const std::vector<std::string>& env,
+                          const std::filesystem::path& directory) {
   RunResult result;
   termios settings{};
   ::cfmakeraw(&settings);  // no "\n" to "\r\n": the bytes arrive as written
@@ -116,6 +124,15 @@ RunResult run_on_terminal(const std::vector<std::string>& argv,
   ::close(master);
   result.exit_status = wait_status(pid);
   return result;
+}
+
+const char* no_terminal_reason() { return nullptr; }
+
+const char* no_utf8_locale_reason() {
+  const locale_t locale = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  if (locale == static_cast<locale_t>(nullptr)) return "the C.UTF-8 locale is not installed";
+  ::freelocale(locale);
+  return nullptr;
 }
 
 }  // namespace quarn::terminal_test
