@@ -5,13 +5,20 @@
 
 namespace quarn::frontend {
 
-struct Count {
-  uint32_t value = 0;     // the magnitude, modulo 2^32
-  bool negative = false;  // a minus sign before a value other than 0
+enum class LengthCheck {
+  ok,
+  negative,      // a minus sign before digits, not all zeros
+  not_a_number,  // anything but plain decimal digits from 0 to 4294967295
 };
 
-// Leading blanks and tabs, an optional sign, decimal digits up to the first
-// other character (the rest is ignored). No digits at all reads as 0.
-Count parse_count(const char* text);
+struct Length {
+  LengthCheck check = LengthCheck::ok;
+  uint32_t value = 0;
+};
+
+// Plain decimal digits only, from 0 to 4294967295. A length that wrapped
+// modulo 2^32, or that ignored what follows the digits, would silently run
+// a job other than the one asked for.
+Length parse_length(const char* text);
 
 }  // namespace quarn::frontend

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "arguments.h"
 #include "console.h"
@@ -20,7 +21,7 @@ struct Job {
   const Edition& edition;
   const char* input_name;
   const char* output_name;
-  const char* length_text;  // the fourth argument, null when not given
+  uint32_t length;          // the fourth argument's value, 0 when not given
   FileHandle input;
   Context context;
 };
@@ -100,14 +101,6 @@ int compress(Job& job) {
 
 int restore(Job& job) {
   const Edition& edition = job.edition;
-  Count length;
-  if (edition.length_label != nullptr && job.length_text != nullptr) {
-    length = parse_count(job.length_text);
-    if (length.negative) {
-      complain("\nError: the %s %s is negative.\n", edition.length_label, job.length_text);
-      return 1;
-    }
-  }
   // The header is checked before the output is created, so that a run on
   // the wrong file leaves an existing output untouched.
   uint8_t header_bytes[QUARN_HEADER_SIZE];
@@ -129,7 +122,7 @@ int restore(Job& job) {
   ProgressConsole console = progress_console(edition.restore_length_line, edition.shows_progress);
   quarn_context* context = job.context.get();
   quarn_set_progress(context, show_progress, &console, RESTORE_PROGRESS_MARKS);
-  edition.convert(context, length.value);
+  edition.convert(context, job.length);
   FileReader reader{job.input.fd, header_bytes, sizeof header_bytes};
   const quarn_status status = quarn_restore_stream(context, read_file, &reader, write_file, &output);
   const bool closed = close_file(output);
@@ -203,6 +196,31 @@ int check_streams(int count, char** names) {
   return all ? 0 : 1;
 }
 
+// The fourth argument, when given, must be a plain number, and there is no
+// fifth: a mistyped length, or a file name too many, would otherwise run a
+// job other than the one asked for. Nothing, after the message, when refused.
+std::optional<uint32_t> check_arguments(const Edition& edition, int argc, char** argv) {
+  if (argc > 5) {
+    complain("\nError: one argument too many: %s.\n", argv[5]);
+    return std::nullopt;
+  }
+  if (argc < 5) return 0;
+  const char* text = argv[4];
+  const Length length = parse_length(text);
+  const char* label = edition.length_label != nullptr ? edition.length_label : "fourth argument";
+  if (length.check == LengthCheck::negative && edition.length_label != nullptr) {
+    complain("\nError: the %s %s is negative.\n", label, text);
+    return std::nullopt;
+  }
+  if (length.check != LengthCheck::ok) {
+    complain("\nError: the %s %s is not a number from 0 to 4294967295.\n", label, text);
+    return std::nullopt;
+  }
+  // Compressing, and the binary edition, take no length: a number is
+  // ignored, as it always was.
+  return length.value;
+}
+
 bool is_mode(const char* mode) {
   return std::strlen(mode) == 1 && std::strchr("DEdeTt", mode[0]) != nullptr;
 }
@@ -249,7 +267,9 @@ int run_program(const Edition& edition, int argc, char** argv) {
     return 1;
   }
   if (checking) return check_streams(argc - 2, argv + 2);
-  Job job{edition, argv[2], argv[3], argc > 4 ? argv[4] : nullptr, {}, Context(quarn_context_new())};
+  const std::optional<uint32_t> length = check_arguments(edition, argc, argv);
+  if (!length) return 1;
+  Job job{edition, argv[2], argv[3], *length, {}, Context(quarn_context_new())};
   if (!job.context) {
     complain("\nError: %s.\n", quarn_status_text(QUARN_NO_MEMORY));
     return 1;

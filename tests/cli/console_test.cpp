@@ -200,33 +200,60 @@ TEST_P(Console, ModeLettersWorkInEitherCase) {
   EXPECT_EQ(read("restored-upper"), text);
 }
 
-TEST_P(Console, AFourthArgumentIsIgnoredWhenCompressingAndAFifthAlways) {
+// A number as the fourth argument is ignored where no length is taken
+// (compressing); anything else there, and any fifth argument, is refused
+// before any file is touched, in every edition and either mode.
+TEST_P(Console, AFourthArgumentMustBeANumberAndThereIsNoFifth) {
   write("in", "Fourth and fifth arguments.");
   const Outcome plain = run(edition(), {"e", "in", "plain"});
   ASSERT_TRUE(exited_with(plain, 0));
-  for (const std::string fourth : {"3", "-5", "word"}) {
-    const Outcome outcome = run(edition(), {"e", "in", "with", fourth, "fifth"});
+  for (const std::string fourth : {"3", "0", "4294967295"}) {
+    const Outcome outcome = run(edition(), {"e", "in", "with", fourth});
     ASSERT_TRUE(exited_with(outcome, 0)) << fourth;
     EXPECT_EQ(outcome.out, plain.out) << fourth;
     EXPECT_EQ(read("with"), read("plain")) << fourth;
   }
-
-  // Host data, so that the PC text edition's line length shows.
-  write("host", bytes({0xC1, 0xC2, 0xC3, 0xC4, 0xC5}));
-  ASSERT_TRUE(exited_with(run(BINARY, {"e", "host", "stream"}), 0));
-  ASSERT_TRUE(exited_with(run(edition(), {"d", "stream", "four", "1"}), 0));
-  const Outcome outcome = run(edition(), {"d", "stream", "five", "1", "9"});
-  ASSERT_TRUE(exited_with(outcome, 0));
-  EXPECT_EQ(read("five"), read("four"));
+  ASSERT_TRUE(exited_with(run(BINARY, {"e", "in", "stream"}), 0));
+  const std::string label =
+      edition().length_word != nullptr ? edition().length_word : "fourth argument";
+  write("existing", "kept");
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"e", "in", "existing", "c.txt"},
+       "\nError: the " + label + " c.txt is not a number from 0 to 4294967295.\n"},
+      {{"d", "stream", "existing", "80abc"},
+       "\nError: the " + label + " 80abc is not a number from 0 to 4294967295.\n"},
+      {{"d", "stream", "existing", "4294967375"},
+       "\nError: the " + label + " 4294967375 is not a number from 0 to 4294967295.\n"},
+      {{"d", "stream", "existing", "99999999999999999999"},
+       "\nError: the " + label + " 99999999999999999999 is not a number from 0 to 4294967295.\n"},
+      {{"d", "stream", "existing", ""},
+       "\nError: the " + label + "  is not a number from 0 to 4294967295.\n"},
+      {{"e", "in", "existing", "80", "fifth"}, "\nError: one argument too many: fifth.\n"},
+      {{"d", "stream", "existing", "80", "9"}, "\nError: one argument too many: 9.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[3]);
+    const Outcome outcome = run(edition(), c.args);
+    EXPECT_TRUE(exited_with(outcome, 1));
+    EXPECT_EQ(outcome.out, banner(edition()));
+    EXPECT_EQ(outcome.err, c.err);
+    EXPECT_EQ(read("existing"), "kept");
+  }
 }
 
-TEST(BinaryEdition, IgnoresTheFourthArgumentWhenRestoring) {
+// A number is ignored; anything else is refused (see
+// Console.AFourthArgumentMustBeANumberAndThereIsNoFifth).
+TEST(BinaryEdition, IgnoresANumberAsTheFourthArgumentWhenRestoring) {
   TempDir dir;
   write_file(dir / "host", bytes({0xC1, 0xC2, 0xC3, 0xC4, 0xC5}));
   ASSERT_TRUE(exited_with(run({BINARY.path, "e", "host", "stream"}, dir.path()), 0));
   const Outcome plain = run({BINARY.path, "d", "stream", "plain"}, dir.path());
   ASSERT_TRUE(exited_with(plain, 0));
-  for (const std::string fourth : {"1", "-5", "junk"}) {
+  for (const std::string fourth : {"1", "80", "4294967295"}) {
     const Outcome outcome = run({BINARY.path, "d", "stream", "with", fourth}, dir.path());
     ASSERT_TRUE(exited_with(outcome, 0)) << fourth;
     EXPECT_EQ(outcome.out, plain.out);

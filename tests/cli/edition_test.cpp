@@ -129,8 +129,7 @@ TEST_F(Editions, ThePcTextEditionBreaksHostDataIntoLines) {
        std::string(81, 'A') + "\r\n" + std::string(79, 'A')},
       {"a translated line end counts as a byte", bytes({0xC1, 0x25, 0xC2, 0x0D, 0xC3}), "1",
        "A\n\r\nB\r\r\nC"},
-      {"blanks and letters after the digits are ignored", a_to_h, " 3x", "ABCD\r\nEFGH\r\n"},
-      {"a word reads as 0", a_to_h, "word", "ABCDEFGH"},
+      {"leading zeros", a_to_h, "003", "ABCD\r\nEFGH\r\n"},
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.label);

@@ -156,14 +156,14 @@ TEST_P(Failures, TheSameFileAsInputAndOutputIsRefused) {
 }
 
 // The editions that take a line or record length; the binary edition
-// ignores the number (see BinaryEdition.IgnoresTheFourthArgumentWhenRestoring).
+// ignores a number (see BinaryEdition.IgnoresANumberAsTheFourthArgumentWhenRestoring).
 class LengthArgument : public Failures {};
 
 TEST_P(LengthArgument, ANegativeLengthIsRefusedBeforeAnythingIsWritten) {
   write("in", "AB\r\nC\r\n");
   ASSERT_TRUE(exited_with(run(BINARY, {"e", "in", "stream"}), 0));
   write("existing", "kept");
-  for (const std::string length : {"-5", " -80", "-1x"}) {
+  for (const std::string length : {"-5", "-80", "-4294967296"}) {
     SCOPED_TRACE(length);
     for (const std::string output : {"existing", "new"}) {
       const Outcome outcome = run(edition(), {"d", "stream", output, length});

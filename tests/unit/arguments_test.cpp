@@ -1,4 +1,5 @@
-// The optional line or record length as the command line reads it.
+// The optional line or record length as the command line reads it: plain
+// decimal digits from 0 to 4294967295, nothing else.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,32 +10,44 @@
 
 namespace {
 
-using quarn::frontend::parse_count;
+using quarn::frontend::LengthCheck;
+using quarn::frontend::parse_length;
 
-struct CountCase {
+struct LengthCase {
   const char* text;
+  LengthCheck check;
   uint32_t value;
-  bool negative;
 };
 
-void PrintTo(const CountCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.text)); }
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.text)); }
 
-class ParseCount : public testing::TestWithParam<CountCase> {};
+class ParseLength : public testing::TestWithParam<LengthCase> {};
 
-TEST_P(ParseCount, Reads) {
-  const CountCase& c = GetParam();
-  const auto count = parse_count(c.text);
-  EXPECT_EQ(count.value, c.value);
-  EXPECT_EQ(count.negative, c.negative);
+TEST_P(ParseLength, Reads) {
+  const LengthCase& c = GetParam();
+  const auto length = parse_length(c.text);
+  EXPECT_EQ(length.check, c.check);
+  EXPECT_EQ(length.value, c.value);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParseCount,
-                         testing::Values(CountCase{"150", 150, false}, CountCase{" 80x", 80, false},
-                                         CountCase{"abc", 0, false}, CountCase{"", 0, false},
-                                         CountCase{"-5", 5, true}, CountCase{"+7", 7, false},
-                                         CountCase{"\t12", 12, false}, CountCase{"-0", 0, false},
-                                         CountCase{"4294967295", 4294967295u, false},
-                                         CountCase{"4294967296", 0, false},
-                                         CountCase{"4294967297", 1, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseLength,
+    testing::Values(LengthCase{"150", LengthCheck::ok, 150}, LengthCase{"0", LengthCheck::ok, 0},
+                    LengthCase{"-0", LengthCheck::ok, 0},
+                    LengthCase{"4294967295", LengthCheck::ok, 4294967295u},
+                    LengthCase{"0080", LengthCheck::ok, 80},
+                    // Wrapped modulo 2^32 once: 79, 1661992959, 0.
+                    LengthCase{"4294967296", LengthCheck::not_a_number, 0},
+                    LengthCase{"4294967375", LengthCheck::not_a_number, 0},
+                    LengthCase{"99999999999999999999", LengthCheck::not_a_number, 0},
+                    LengthCase{"-4294967296", LengthCheck::negative, 0},
+                    LengthCase{"-5", LengthCheck::negative, 0},
+                    LengthCase{"80abc", LengthCheck::not_a_number, 0},
+                    LengthCase{" 80", LengthCheck::not_a_number, 0},
+                    LengthCase{"+7", LengthCheck::not_a_number, 0},
+                    LengthCase{"-1x", LengthCheck::not_a_number, 0},
+                    LengthCase{"", LengthCheck::not_a_number, 0},
+                    LengthCase{"-", LengthCheck::not_a_number, 0},
+                    LengthCase{"abc", LengthCheck::not_a_number, 0}));
 
 }  // namespace
