@@ -50,6 +50,14 @@ uint64_t quarn_compress_bound(uint64_t text_size) {
   return QUARN_HEADER_SIZE + (text_size * 21 + 7) / 8;
 }
 
+uint64_t quarn_restore_bound(uint64_t stream_size) {
+  if (stream_size <= QUARN_HEADER_SIZE) return 0;
+  // A literal takes at least one bit per byte; a match (3 to 15 bytes) at
+  // least a one-bit length code and a nine-bit position.
+  const uint64_t bits = (stream_size - QUARN_HEADER_SIZE) * 8;
+  return bits / 10 * 15 + bits % 10;
+}
+
 quarn_context* quarn_context_new(void) { return new (std::nothrow) quarn_context; }
 
 void quarn_context_free(quarn_context* context) { delete context; }

@@ -116,6 +116,20 @@ int restore(Job& job) {
     default:
       return input_failure(job.input_name, restore_failure(QUARN_TRUNCATED));
   }
+  // A length that the stream's bytes cannot hold is refused at once, before
+  // gigabytes of nothing are written: a cut stream, or no stream at all (a
+  // gzip file begins with 0x1F, a type byte, then 0x8B).
+  if (const auto size = file_size(job.input); size && header.text_size > quarn_restore_bound(*size)) {
+    if (header_bytes[1] == 0x8B) {
+      say(edition.rejection, job.input_name);
+      complain("\n%s looks like gzip data: restore it with gunzip.\n", job.input_name);
+      return 1;
+    }
+    complain("\nError: %s is truncated: it states %lu bytes, more than its %lu bytes can hold.\n",
+             job.input_name, static_cast<unsigned long>(header.text_size),
+             static_cast<unsigned long>(*size));
+    return 1;
+  }
 
   FileHandle output;
   if (!create_output(output, job.output_name)) return 1;

@@ -89,6 +89,13 @@ QUARN_API quarn_status quarn_read_header(const void* bytes, size_t size, quarn_h
  * included; 0 when `text_size` is above QUARN_MAX_TEXT_SIZE. */
 QUARN_API uint64_t quarn_compress_bound(uint64_t text_size);
 
+/* The most text that a complete stream of `stream_size` bytes (header
+ * included) can restore to: no valid stream does better than 15 bytes for
+ * 10 bits (a match whose length has a one-bit code, at the nearest
+ * position), so 12 bytes per byte of bit stream. A header that states more
+ * belongs to a cut stream, or to no stream at all. */
+QUARN_API uint64_t quarn_restore_bound(uint64_t stream_size);
+
 /* ---- Contexts ----------------------------------------------------------- */
 
 /* A context holds the settings below and the coder's working memory (about

@@ -166,6 +166,20 @@ static void test_headers(void) {
   CHECK(quarn_compress_bound(0) == 5);
   CHECK(quarn_compress_bound(QUARN_MAX_TEXT_SIZE) > QUARN_MAX_TEXT_SIZE);
   CHECK(quarn_compress_bound((uint64_t)QUARN_MAX_TEXT_SIZE + 1) == 0);
+  CHECK(quarn_restore_bound(5) == 0);
+  CHECK(quarn_restore_bound(6) == 8);   /* eight one-bit literals */
+  CHECK(quarn_restore_bound(105) == 1200);
+  /* A run of one byte comes nearest to the bound, and stays within it. */
+  static const size_t runs[] = {1, 15, 4096, 1000000};
+  for (size_t n = 0; n < sizeof runs / sizeof *runs; ++n) {
+    unsigned char* run = malloc(runs[n]);
+    memset(run, 'a', runs[n]);
+    size_t stream_size = 0;
+    unsigned char* stream = compress_text(QUARN_TYPE_HOST, run, runs[n], &stream_size);
+    CHECK(quarn_restore_bound(stream_size) >= runs[n]);
+    free(stream);
+    free(run);
+  }
 }
 
 /* The worked streams, byte for byte. */

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "cli_support.h"
+#include "quarn/quarn.h"
 
 namespace quarn::cli_test {
 namespace {
@@ -34,8 +35,17 @@ TEST_P(Damage, EveryCutGivesAPrefixAndSaysItIsTruncated) {
   size_t previous = 0;
   for (size_t size = 5; size < stream_.size(); ++size) {
     SCOPED_TRACE("cut to " + std::to_string(size) + " of " + std::to_string(stream_.size()));
-    const Outcome outcome = restore_damaged(stream_.substr(0, size));
+    const std::string cut = stream_.substr(0, size);
+    const Outcome outcome = restore_damaged(cut);
     ASSERT_TRUE(exited_with(outcome, 1));
+    if (quarn_restore_bound(cut.size()) < original_.size()) {
+      // Too short to hold what it states: refused before any output.
+      ASSERT_EQ(outcome.err, "\nError: damaged is truncated: it states " +
+                                 std::to_string(original_.size()) + " bytes, more than its " +
+                                 std::to_string(cut.size()) + " bytes can hold.\n");
+      ASSERT_FALSE(exists("out"));
+      continue;
+    }
     ASSERT_EQ(outcome.err, message);
     ASSERT_EQ(outcome.out.find("Restored"), std::string::npos) << "claims success";
     const std::string restored = read("out");
