@@ -10,8 +10,9 @@ RestoreResult restore_records(Decoder& decoder, engine::ByteInput& in, engine::B
                              const StreamHeader& header, uint32_t record_length,
                              Progress& progress) {
   RecordSink sink{&out, header.stream_type, record_length};
-  const RestoreResult result = expand_file(decoder, in, sink, header.text_size, progress);
+  RestoreResult result = expand_file(decoder, in, sink, header.text_size, progress);
   if (result.status == RestoreStatus::ok) records_finish(sink, header.text_size);
+  result.lone_line_feeds = sink.lone_line_feeds;
   return result;
 }
 

@@ -41,6 +41,7 @@ quarn_status restore_run(quarn_context& context, engine::ByteInput& in, engine::
   context.counts.text_size = result.restored_count;
   context.counts.stream_size = HEADER_SIZE + result.code_used;
   context.counts.output_size = engine::output_count(out);
+  context.counts.lone_line_feeds = result.lone_line_feeds;
   if (!flushed || result.status == RestoreStatus::write_failed) {
     return out.overflow && out.fixed != nullptr ? QUARN_OUTPUT_TOO_SMALL : QUARN_WRITE_FAILED;
   }

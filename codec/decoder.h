@@ -53,6 +53,7 @@ struct RestoreResult {
   RestoreStatus status = RestoreStatus::ok;
   uint32_t restored_count = 0;  // bytes handed to the sink
   uint64_t code_used = 0;       // bit-stream bytes read up to the last bit used
+  uint64_t lone_line_feeds = 0;  // host records: line feeds that ended no record
 };
 
 // Copies `length` bytes of the window from `from` to `to`, as if byte by

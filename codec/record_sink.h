@@ -24,9 +24,13 @@ struct RecordSink {
   // long line nor a long record can wrap it.
   uint32_t column = 0;
   uint16_t previous_char = 0x100;  // the byte before, or 0x100 before the first
+  uint64_t lone_line_feeds = 0;    // line feeds with no CR before them: they end no record
 
   void emit_byte(uint8_t byte) {
     if (stream_type == STREAM_TYPE_PC) {
+      // Unix text ends its lines with LF alone: every line then runs into
+      // one record. Counted, so that the user can be told.
+      if (byte == 0x0A && previous_char != 0x0D && record_length != 0) ++lone_line_feeds;
       if (previous_char == 0x0D && byte == 0x0A && column != 0) {
         for (; column < record_length && !output->error; ++column) {
           engine::put_byte(*output, EBCDIC_BLANK);

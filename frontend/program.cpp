@@ -144,6 +144,13 @@ int restore(Job& job) {
   if (const char* failure = restore_failure(status)) return input_failure(job.input_name, failure);
   if (status != QUARN_OK) return input_failure(job.input_name, quarn_status_text(status));
   if (header.text_size != 0) say("%s", edition.restored_line);
+  quarn_counts counts{};
+  quarn_get_counts(context, &counts);
+  if (counts.lone_line_feeds != 0) {
+    complain("\nWarning: %llu line feeds in %s have no carriage return before them, and end no "
+             "record; convert the text to CR LF line ends first.\n",
+             static_cast<unsigned long long>(counts.lone_line_feeds), job.input_name);
+  }
   return 0;
 }
 

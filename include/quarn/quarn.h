@@ -147,6 +147,9 @@ typedef struct quarn_counts {
                            header included */
   uint64_t output_size; /* bytes delivered to the output: the stream when
                            compressing, the converted text when restoring */
+  uint64_t lone_line_feeds; /* restoring PC text to host records with a record
+                               length: line feeds with no carriage return before
+                               them, which end no record (Unix text) */
 } quarn_counts;
 QUARN_API quarn_status quarn_get_counts(const quarn_context* context, quarn_counts* counts);
 

@@ -331,3 +331,26 @@ TEST_F(Fifo, TheHostEditionSaysSoWhenItCannotOpenTheInputAgain) {
 
 }  // namespace
 }  // namespace quarn::cli_test
+
+namespace quarn::cli_test {
+namespace {
+
+// Unix text (LF alone) runs into one record; the host edition finishes the
+// job as it always did, then says so, with status 0.
+TEST_F(Editions, TheHostEditionWarnsOfLineFeedsThatEndNoRecord) {
+  const std::string stream = compress(PC, "line one\nline two\r\nline three\n");
+  write("unix.q", stream);
+  const Outcome with_length = run(HOST, {"d", "unix.q", "records", "20"});
+  EXPECT_TRUE(exited_with(with_length, 0));
+  EXPECT_EQ(with_length.err,
+            "\nWarning: 2 line feeds in unix.q have no carriage return before them, and end no "
+            "record; convert the text to CR LF line ends first.\n");
+  EXPECT_EQ(read("records").size(), 40u);  // two records: the lone LFs ended none
+  // Without a record length nothing is padded, so nothing is said.
+  const Outcome without = run(HOST, {"d", "unix.q", "plain"});
+  EXPECT_TRUE(exited_with(without, 0));
+  EXPECT_EQ(without.err, "");
+}
+
+}  // namespace
+}  // namespace quarn::cli_test
