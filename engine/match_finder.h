@@ -8,11 +8,19 @@
 //
 // The tie rules decide which match the encoder sends, and so every bit of the
 // stream: they must not change.
+//
+// Sorted data makes the trees deep, and an insertion there walks a long path
+// that the previous insertions into the same tree walked too; dict_insert
+// then takes the nodes it shares with such a path from a PathCache
+// (engine/path_cache.h) without comparing strings, and walks only the rest.
+// The nodes met, and so the result and the tree, are those of the plain
+// walk from the top, which dict_insert_plain keeps as the reference.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/constants.h"
+#include "engine/path_cache.h"
 #include "engine/window.h"
 
 namespace quarn::engine {
@@ -27,6 +35,7 @@ struct MatchFinder {
                                            // entry NO_NODE is scratch for unlinking
   uint16_t match_length = 0;               // longest agreement of the last insertion: 0 or 3..15
   uint16_t match_position = 0;             // its distance back less one, 0..4095
+  PathCache paths;                         // earlier search paths of deep trees
 };
 
 // Empties all trees.
@@ -34,6 +43,10 @@ void dict_init(MatchFinder& f);
 // Inserts position r (in no tree) and leaves the best match in
 // match_length / match_position. The look-ahead must be in the window.
 void dict_insert(MatchFinder& f, uint16_t r);
+// The same, always walking from the top of the tree: the reference that
+// dict_insert must agree with. Both keep the path cache right, so the two
+// may be mixed on one finder.
+void dict_insert_plain(MatchFinder& f, uint16_t r);
 // Removes position p from its tree; nothing when it is in none.
 void dict_delete(MatchFinder& f, uint16_t p);
 

@@ -11,9 +11,12 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <algorithm>
 #include <vector>
 
 #include "engine/match_finder.h"
+#include "finder_pair.h"
+#include "test_support.h"
 
 namespace {
 
@@ -259,6 +262,98 @@ TEST(DictDelete, PositionInNoTreeChangesNothing) {
   const auto before = std::make_unique<MatchFinder>(*f);
   dict_delete(*f, 3000);
   EXPECT_EQ(std::memcmp(before.get(), f.get(), sizeof(MatchFinder)), 0);
+}
+
+// Text made of pieces of the shapes that grow deep trees (records with a
+// counter, sorted numbered lines, runs) and of shapes that do not (random
+// bytes from small and large alphabets).
+std::vector<uint8_t> mixed_shapes(quarn::test::Generator& g, size_t size) {
+  std::vector<uint8_t> text;
+  while (text.size() < size) {
+    const size_t piece = 500 + g.below(6000);
+    const size_t end = std::min(size, text.size() + piece);
+    switch (g.below(5)) {
+      case 0: {  // fixed-length records: constant bytes, then a big-endian counter
+        const uint32_t fill = g.below(14) + 1;
+        const auto filler = static_cast<uint8_t>('a' + g.below(3));
+        uint32_t n = g.below(65536);
+        const uint32_t step = g.below(3) + 1;
+        while (text.size() < end) {
+          text.insert(text.end(), fill, filler);
+          text.push_back(static_cast<uint8_t>(n >> 8));
+          text.push_back(static_cast<uint8_t>(n));
+          n = (n + step) & 0xFFFF;
+        }
+        break;
+      }
+      case 1: {  // sorted numbered lines, rising or falling
+        uint32_t n = g.below(100000) + 100000;
+        const bool up = g.below(2) == 0;
+        while (text.size() < end) {
+          const std::string line = "k" + std::to_string(up ? n++ : n--) + "\n";
+          text.insert(text.end(), line.begin(), line.end());
+        }
+        break;
+      }
+      case 2:  // a run
+        text.insert(text.end(), end - text.size(), static_cast<uint8_t>(g.next()));
+        break;
+      case 3:  // a small alphabet
+        while (text.size() < end) text.push_back(static_cast<uint8_t>('x' + g.below(3)));
+        break;
+      default:
+        while (text.size() < end) text.push_back(static_cast<uint8_t>(g.next()));
+        break;
+    }
+  }
+  text.resize(size);
+  return text;
+}
+
+// Operations as the encoder makes them and others it never makes: positions
+// left out, positions deleted early, anywhere in the window, and plain
+// insertions on the finder that keeps paths. Whatever the order, the two
+// finders must agree after every step.
+TEST(SearchPaths, AgreeWithThePlainWalkUnderRandomOperations) {
+  quarn::test::Generator g{0x5EED5EED12345678ull};
+  for (int round = 0; round < 6; ++round) {
+    const std::vector<uint8_t> text = mixed_shapes(g, 40000);
+    quarn::test::FinderPair pair;
+    for (size_t i = 0; i < MAX_MATCH; ++i) pair.write(static_cast<uint16_t>(WINDOW_START + i), text[i]);
+    for (size_t j = 1; j + MAX_MATCH < text.size(); ++j) {
+      const auto replace = static_cast<uint16_t>((j - 1) & WINDOW_MASK);
+      const auto current = static_cast<uint16_t>((WINDOW_START + j) & WINDOW_MASK);
+      pair.remove(replace);
+      pair.write(replace, text[j + MAX_MATCH - 1]);
+      if (g.below(16) == 0) {
+        // Any position behind the current one, in a tree or not.
+        pair.remove(static_cast<uint16_t>((current - 1 - g.below(WINDOW_START)) & WINDOW_MASK));
+      }
+      const uint32_t what = g.below(32);
+      if (what < 3) continue;  // left out of the trees
+      if (what == 3) {
+        dict_insert_plain(*pair.fast, current);
+        dict_insert_plain(*pair.plain, current);
+      } else {
+        ASSERT_TRUE(pair.insert(current)) << "round " << round << " position " << j;
+      }
+      if (j % 5 == 0) {
+        ASSERT_TRUE(pair.same_trees()) << "round " << round << " position " << j;
+      }
+    }
+    ASSERT_TRUE(pair.same_trees());
+  }
+}
+
+// The shapes the path cache is for, slid through as the encoder does.
+TEST(SearchPaths, AgreeWithThePlainWalkOnDeepShapes) {
+  quarn::test::Generator g{0xC0FFEE};
+  for (int round = 0; round < 4; ++round) {
+    quarn::test::FinderPair pair;
+    ASSERT_TRUE(quarn::test::slide_through(pair, mixed_shapes(g, 60000), 3)) << "round " << round;
+    // The paths were used, not left aside.
+    EXPECT_GT(pair.fast->paths.clock, 5000u);
+  }
 }
 
 }  // namespace

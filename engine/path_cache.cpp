@@ -1,0 +1,206 @@
+#include "engine/path_cache.h"
+
+namespace quarn::engine {
+
+namespace {
+
+inline uint16_t bit(uint16_t k) { return static_cast<uint16_t>(1u << k); }
+
+inline void kill(PathSlot& s, uint16_t i) {
+  s.node[i] = NO_NODE;
+  s.right_agreement[i] = 0;
+  s.left_agreement[i] = 0;
+  --s.live;
+  while (s.begin < s.length && s.node[s.begin] == NO_NODE) ++s.begin;
+}
+
+inline void take(PathCache& c, uint16_t k, uint16_t i, uint16_t q, uint8_t right, uint8_t left) {
+  PathSlot& s = c.slots[k];
+  s.node[i] = q;
+  s.right_agreement[i] = right;
+  s.left_agreement[i] = left;
+  s.right_most = right > s.right_most ? right : s.right_most;
+  s.left_most = left > s.left_most ? left : s.left_most;
+  c.on_path[q] = static_cast<uint16_t>(c.on_path[q] | bit(k));
+  c.path_index[k][q] = i;
+}
+
+}  // namespace
+
+void path_cache_init(PathCache& c) {
+  for (PathSlot& s : c.slots) {
+    s.length = 0;
+    s.live = 0;
+    s.last_use = 0;
+  }
+  c.clock = 0;
+  for (uint16_t& t : c.tree_slots) t = 0;
+  for (uint8_t& d : c.deep) d = 0;
+  for (uint16_t& m : c.on_path) m = 0;
+}
+
+
+void path_clear(PathCache& c, uint16_t k) {
+  path_truncate(c, k, 0);
+  PathSlot& s = c.slots[k];
+  s.last_use = 0;
+  s.misses = 0;
+  s.begin = 0;
+  s.right_most = 0;
+  s.left_most = 0;
+  if ((c.tree_slots[s.tree] & bit(k)) == 0) return;
+  c.tree_slots[s.tree] = static_cast<uint16_t>(c.tree_slots[s.tree] & ~bit(k));
+  // A tree left without paths proves itself deep again before it gets one.
+  if (c.tree_slots[s.tree] == 0) c.deep[s.tree] = 0;
+}
+
+void path_truncate(PathCache& c, uint16_t k, uint16_t from) {
+  PathSlot& s = c.slots[k];
+  for (uint16_t i = from; i < s.length; ++i) {
+    const uint16_t p = s.node[i];
+    if (p != NO_NODE) {
+      c.on_path[p] = static_cast<uint16_t>(c.on_path[p] & ~bit(k));
+      --s.live;
+    }
+  }
+  if (s.length > from) s.length = from;
+  if (s.begin > s.length) s.begin = s.length;
+}
+
+void path_cache_delete(PathCache& c, const uint8_t* window, uint16_t p, uint16_t q,
+                       bool two_children) {
+  for (uint16_t slots = c.on_path[p]; slots != 0; slots &= static_cast<uint16_t>(slots - 1)) {
+    const auto k = static_cast<uint16_t>(std::countr_zero(slots));
+    PathSlot& s = c.slots[k];
+    const uint16_t i = path_find(c, k, p);
+    if (!two_children) {
+      // The path runs on through the one child that moves up, or ended here.
+      kill(s, i);
+      continue;
+    }
+    // q, the greatest node of p's left subtree, moves into p's place, with
+    // p's two subtrees.
+    if (s.right_agreement[i] != 0) {
+      // The key went right of p (or p is its equal, where the path ends),
+      // so q lies off the path, below the key: it joins the path in p's
+      // place, and the path runs on into p's right subtree as before.
+      const uint8_t a = string_agreement(s.key_low, s.key_high, load_ordered(window + q + 1),
+                                         load_ordered(window + q + 7));
+      take(c, k, i, q, a, 0);
+      continue;
+    }
+    // The key lies in p's left subtree, of which q is the greatest node.
+    const bool on = (c.on_path[q] & bit(k)) != 0;
+    uint16_t j = 0;
+    uint8_t right;
+    uint8_t left;
+    if (on) {
+      j = path_find(c, k, q);
+      right = s.right_agreement[j];
+      left = s.left_agreement[j];
+    } else {
+      const uint64_t q_low = load_ordered(window + q + 1);
+      const uint64_t q_high = load_ordered(window + q + 7);
+      const uint8_t a = string_agreement(s.key_low, s.key_high, q_low, q_high);
+      const bool key_right = s.key_low != q_low ? s.key_low > q_low : s.key_high > q_high;
+      right = a == AGREE_ALL || key_right ? a : 0;
+      left = a == AGREE_ALL || !key_right ? a : 0;
+    }
+    if (right == 0) {
+      // The key lies left of q: the path runs on into p's left subtree,
+      // which now hangs left of q, and through what took q's old place.
+      if (on) kill(s, j);
+      take(c, k, i, q, right, left);
+    } else {
+      // The key lies right of q (or is its equal): from q on its path goes
+      // into p's right subtree, which the path did not hold.
+      path_truncate(c, k, i);
+      take(c, k, i, q, right, left);
+      s.length = static_cast<uint16_t>(i + 1);
+      ++s.live;
+    }
+  }
+  c.on_path[p] = 0;
+}
+
+void path_cache_replace(PathCache& c, uint16_t p, uint16_t r) {
+  // Same 15 bytes, so the same agreements and sides: only the name changes.
+  for (uint16_t slots = c.on_path[p]; slots != 0; slots &= static_cast<uint16_t>(slots - 1)) {
+    const auto k = static_cast<uint16_t>(std::countr_zero(slots));
+    const uint16_t i = path_find(c, k, p);
+    c.slots[k].node[i] = r;
+    c.path_index[k][r] = i;
+  }
+  c.on_path[r] = c.on_path[p];
+  c.on_path[p] = 0;
+}
+
+uint16_t path_parting(const PathSlot& s, uint8_t agreement, bool goes_right) {
+  // Entries where the key went the other way than K2 goes from the key.
+  if ((goes_right ? s.left_most : s.right_most) < agreement) return s.length;
+  const uint8_t* other = goes_right ? s.left_agreement : s.right_agreement;
+  // Eight entries at a time: agreements are below 0x80, so adding
+  // 0x80 - agreement to each byte sets its top bit exactly when it reaches
+  // the agreement, without a carry into the next byte.
+  constexpr uint64_t ONES = 0x0101010101010101ull;
+  const uint64_t add = ONES * (0x80u - agreement);
+  uint16_t i = s.begin;
+  for (; i + 8 <= s.length; i += 8) {
+    const uint64_t reached = (load_ordered(other + i) + add) & (ONES * 0x80u);
+    if (reached != 0) return static_cast<uint16_t>(i + (std::countl_zero(reached) >> 3));
+  }
+  while (i < s.length && other[i] < agreement) ++i;
+  return i;
+}
+
+uint16_t path_reuse(PathSlot& s, uint8_t agreement, uint16_t newest) {
+  // One pass, without a branch, that the compiler turns into vector code.
+  uint16_t best = UINT16_MAX;
+  uint8_t right_most = 0;
+  uint8_t left_most = 0;
+  for (uint16_t i = s.begin; i < s.length; ++i) {
+    const uint8_t right = s.right_agreement[i] < agreement ? s.right_agreement[i] : agreement;
+    const uint8_t left = s.left_agreement[i] < agreement ? s.left_agreement[i] : agreement;
+    s.right_agreement[i] = right;
+    s.left_agreement[i] = left;
+    right_most = right > right_most ? right : right_most;
+    left_most = left > left_most ? left : left_most;
+    const auto level = static_cast<uint16_t>(right | left);
+    const auto distance = static_cast<uint16_t>((newest - s.node[i]) & (WINDOW_SIZE - 1));
+    const auto score = static_cast<uint16_t>(((AGREE_ALL - level) << 12) | distance);
+    best = score < best ? score : best;
+  }
+  s.right_most = right_most;
+  s.left_most = left_most;
+  return best;
+}
+
+void path_copy(PathCache& c, uint16_t to, uint16_t from, uint16_t end) {
+  const PathSlot& s = c.slots[from];
+  PathSlot& d = c.slots[to];
+  path_truncate(c, to, 0);
+  for (uint16_t i = 0; i < end; ++i) {
+    if (s.node[i] == NO_NODE) continue;
+    take(c, to, d.length, s.node[i], s.right_agreement[i], s.left_agreement[i]);
+    ++d.length;
+    ++d.live;
+  }
+}
+
+void path_compact(PathCache& c, uint16_t k) {
+  PathSlot& s = c.slots[k];
+  uint16_t j = 0;
+  for (uint16_t i = 0; i < s.length; ++i) {
+    const uint16_t p = s.node[i];
+    if (p == NO_NODE) continue;
+    s.node[j] = p;
+    s.right_agreement[j] = s.right_agreement[i];
+    s.left_agreement[j] = s.left_agreement[i];
+    c.path_index[k][p] = j;
+    ++j;
+  }
+  s.length = j;
+  s.begin = 0;
+}
+
+}  // namespace quarn::engine

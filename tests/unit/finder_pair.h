@@ -1,0 +1,95 @@
+// Two match finders fed the same operations, one inserting with dict_insert
+// (which reuses earlier search paths), the other with dict_insert_plain (the
+// walk from the top of the tree): every insertion must report the same match
+// and leave the same trees.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+
+#include "engine/match_finder.h"
+#include "engine/window.h"
+
+namespace quarn::test {
+
+struct FinderPair {
+  std::unique_ptr<engine::MatchFinder> fast = std::make_unique<engine::MatchFinder>();
+  std::unique_ptr<engine::MatchFinder> plain = std::make_unique<engine::MatchFinder>();
+
+  FinderPair() {
+    for (engine::MatchFinder* f : {fast.get(), plain.get()}) {
+      engine::dict_init(*f);
+      engine::window_preset(f->window);
+    }
+  }
+
+  // Stores a byte at window position p, mirrored as the encoder does.
+  void write(uint16_t p, uint8_t byte) {
+    for (engine::MatchFinder* f : {fast.get(), plain.get()}) {
+      f->window[p] = byte;
+      if (p < engine::MAX_MATCH - 1) f->window[p + engine::WINDOW_SIZE] = byte;
+    }
+  }
+
+  void remove(uint16_t p) {
+    engine::dict_delete(*fast, p);
+    engine::dict_delete(*plain, p);
+  }
+
+  testing::AssertionResult insert(uint16_t r) {
+    engine::dict_insert(*fast, r);
+    engine::dict_insert_plain(*plain, r);
+    const bool same = fast->match_length == plain->match_length &&
+                      (fast->match_length == 0 || fast->match_position == plain->match_position);
+    if (same) return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+           << "inserting " << r << ": " << fast->match_length << "/" << fast->match_position
+           << " against the plain walk's " << plain->match_length << "/" << plain->match_position;
+  }
+
+  testing::AssertionResult same_trees() const {
+    const engine::MatchFinder& a = *fast;
+    const engine::MatchFinder& b = *plain;
+    if (std::memcmp(a.tree_left, b.tree_left, sizeof a.tree_left) == 0 &&
+        std::memcmp(a.tree_right, b.tree_right, sizeof a.tree_right) == 0 &&
+        std::memcmp(a.tree_parent, b.tree_parent, sizeof a.tree_parent) == 0) {
+      return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "the trees differ";
+  }
+};
+
+// Runs `text` through both finders as the encoder does: the preset strings
+// before the start, then for each position the oldest one out, the byte
+// entering the look-ahead in, and the position inserted. The trees are
+// compared every `tree_check_every` positions and at the end.
+inline testing::AssertionResult slide_through(FinderPair& pair, std::span<const uint8_t> text,
+                                              size_t tree_check_every = 1) {
+  using namespace engine;
+  if (text.empty()) return testing::AssertionSuccess();
+  const size_t look_ahead = std::min<size_t>(MAX_MATCH, text.size());
+  for (size_t i = 0; i < look_ahead; ++i) pair.write(static_cast<uint16_t>(WINDOW_START + i), text[i]);
+  for (uint16_t back = 1; back <= MAX_MATCH; ++back) {
+    if (auto same = pair.insert(static_cast<uint16_t>(WINDOW_START - back)); !same) return same;
+  }
+  if (auto same = pair.insert(WINDOW_START); !same) return same;
+  for (size_t j = 1; j < text.size(); ++j) {
+    const auto replace = static_cast<uint16_t>((j - 1) & WINDOW_MASK);
+    pair.remove(replace);
+    if (j + MAX_MATCH - 1 < text.size()) pair.write(replace, text[j + MAX_MATCH - 1]);
+    if (auto same = pair.insert(static_cast<uint16_t>((WINDOW_START + j) & WINDOW_MASK)); !same) {
+      return same << " at text position " << j;
+    }
+    if (j % tree_check_every == 0) {
+      if (auto same = pair.same_trees(); !same) return same << " after text position " << j;
+    }
+  }
+  return pair.same_trees();
+}
+
+}  // namespace quarn::test
