@@ -128,12 +128,44 @@ const CodedSteps& sample_steps() {
   return steps;
 }
 
-// One encoder step per byte of text in the steady state: the oldest
-// position leaves the dictionary, the new byte takes its place (with its
-// mirror above the window for the first 14), and the position whose
-// look-ahead it completes goes in.
+// Inputs of the shapes that grow deep search trees, 1 MB each: 13 bytes "a"
+// and a two-byte big-endian counter, repeated (13 sorted sequences in one
+// tree); numbered lines in order; fixed-length records with sorted keys and
+// space padding.
+std::vector<uint8_t> make_shape(int shape) {
+  std::vector<uint8_t> bytes;
+  bytes.reserve(TEXT_SIZE + 300);
+  for (uint32_t n = 0; bytes.size() < TEXT_SIZE; ++n) {
+    if (shape == 1) {
+      bytes.insert(bytes.end(), 13, 'a');
+      bytes.push_back(static_cast<uint8_t>(n >> 8));
+      bytes.push_back(static_cast<uint8_t>(n));
+    } else if (shape == 2) {
+      const std::string line = "a" + std::to_string(100000 + n) + "\n";
+      bytes.insert(bytes.end(), line.begin(), line.end());
+    } else {
+      std::string record = std::to_string(1000000 + 3 * n) + "SMITH, JOHN";
+      record.resize(300, ' ');
+      bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+  }
+  bytes.resize(TEXT_SIZE);
+  return bytes;
+}
+
+const std::vector<uint8_t>& shape_input(int shape) {
+  static const std::vector<uint8_t> inputs[] = {sample_text(), make_shape(1), make_shape(2),
+                                               make_shape(3)};
+  return inputs[shape];
+}
+
+// One encoder step per byte in the steady state: the oldest position leaves
+// the dictionary, the new byte takes its place (with its mirror above the
+// window for the first 14), and the position whose look-ahead it completes
+// goes in. Argument: 0 the sample text, 1 the counter records, 2 sorted
+// lines, 3 fixed-length records.
 void BM_match_finder_insert(benchmark::State& state) {
-  const std::vector<uint8_t>& text = sample_text();
+  const std::vector<uint8_t>& text = shape_input(static_cast<int>(state.range(0)));
   auto finder = std::make_unique<MatchFinder>();
   MatchFinder& f = *finder;
   dict_init(f);
@@ -159,7 +191,7 @@ void BM_match_finder_insert(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_match_finder_insert);
+BENCHMARK(BM_match_finder_insert)->DenseRange(0, 3);
 
 void BM_encode_symbol(benchmark::State& state) {
   const std::vector<uint16_t>& symbols = sample_steps().symbols;

@@ -16,6 +16,8 @@
 #                 e.g. INPUTS="calgary dickens"
 #   QUARNBIN      a built quarnbin to time instead of building the release one
 #   BUILD_DIR     build there (Release) instead of in the bench preset's build/bench
+#   ONE_CPU=1     run every command on one processor (taskset -c 0): quarnbin
+#                 then searches in turn with its coder, on one thread
 #
 # Speeds are in MB/s of uncompressed data (1 MB = 10^6 bytes) from the mean
 # of the timed runs, for both directions. Max RSS is measured once per
@@ -79,10 +81,11 @@ for path in silesia/dickens silesia/x-ray canterbury/kennedy.xls canterbury/ptt5
     echo "Skipping $name: $corpus/$path is missing" >&2
   fi
 done
-# Two shapes aimed at the match finder: one byte repeated, where every
-# string equals the one before it, and numbered lines, whose strings share
-# their first bytes and arrive in sorted order, so an unbalanced tree grows
-# deep.
+# Shapes aimed at the match finder: one byte repeated, where every string
+# equals the one before it; numbered lines, whose strings share their first
+# bytes and arrive in sorted order, so an unbalanced tree grows deep; 13
+# bytes "a" and a two-byte counter, where 13 sorted sequences interleave in
+# one tree; and fixed-length account records as a host keeps them.
 if wanted run-a; then
   head -c 8388608 /dev/zero | tr '\0' a >"$work/run-a"
   add_input run-a
@@ -90,6 +93,14 @@ fi
 if wanted sorted-lines; then
   awk 'BEGIN { for (i = 1; i <= 500000; i++) printf "a%06d\n", i }' >"$work/sorted-lines"
   add_input sorted-lines
+fi
+if wanted counter; then
+  perl "$here/make_input.pl" counter 4000000 >"$work/counter"
+  add_input counter
+fi
+if wanted host-records; then
+  perl "$here/make_input.pl" records 4500000 >"$work/host-records"
+  add_input host-records
 fi
 ((${#inputs[@]})) || { echo "run.sh: no inputs selected" >&2; exit 1; }
 
@@ -121,13 +132,16 @@ set_command() {
 # The command as one line for hyperfine's shell.
 command_line() {
   set_command "$@"
+  [[ ${ONE_CPU:-0} == 1 ]] && printf 'taskset -c 0 '
   printf '%q ' "${cmd[@]}"
   printf '>%q' "$to"
 }
 
 max_rss() {
   set_command "$@"
-  /usr/bin/time -f %M -o "$work/rss" "${cmd[@]}" >"$to"
+  local pin=()
+  [[ ${ONE_CPU:-0} == 1 ]] && pin=(taskset -c 0)
+  /usr/bin/time -f %M -o "$work/rss" "${pin[@]}" "${cmd[@]}" >"$to"
   tail -n 1 "$work/rss"
 }
 
@@ -146,7 +160,7 @@ Run of $stamp on $(nproc) cores, $cpu; $(uname -sr).
 quarnbin $(git -C "$root" describe --always --dirty 2>/dev/null || echo "(no git)"); \
 $(gzip --version | head -n 1), $(bzip2 --help 2>&1 | head -n 1 | sed 's/,.*//'), \
 $(xz --version | head -n 1), $(zstd --version | sed 's/^\*\*\* //; s/,.*//'), $(lz4 --version 2>&1 | sed 's/,.*//; s/^\*\*\* //').
-hyperfine: $warmup warmup and $runs timed runs per command.
+hyperfine: $warmup warmup and $runs timed runs per command$([[ ${ONE_CPU:-0} == 1 ]] && echo ", every command on one processor").
 EOF
 )
 
