@@ -53,7 +53,7 @@ struct Insertion {
   uint16_t* link;     // where the walk goes on
 };
 
-Insertion start(MatchFinder& f, uint16_t r) {
+[[gnu::always_inline]] inline Insertion start(MatchFinder& f, uint16_t r) {
   const uint8_t* key = f.window.data() + r;
   f.tree_left[r] = NO_NODE;
   f.tree_right[r] = NO_NODE;
@@ -80,7 +80,7 @@ Insertion start(MatchFinder& f, uint16_t r) {
 // mirrored tail and is read only when the first eight bytes agree, which is
 // rare.
 template <bool kRecord>
-uint32_t walk(MatchFinder& f, Insertion& in, uint16_t slot) {
+[[gnu::always_inline]] inline uint32_t walk(MatchFinder& f, Insertion& in, uint16_t slot) {
   const uint8_t* window = f.window.data();
   const int32_t distance_base = in.r - 1;
   int32_t best = in.best;
