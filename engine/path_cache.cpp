@@ -153,12 +153,32 @@ uint16_t path_parting(const PathSlot& s, uint8_t agreement, bool goes_right) {
   return i;
 }
 
-uint16_t path_reuse(PathSlot& s, uint8_t agreement, uint16_t newest) {
+namespace {
+
+// First entry from `from` whose agreement, on either side, reaches `level`;
+// the length when none does. Eight entries at a time, as in path_parting.
+uint16_t first_reaching(const PathSlot& s, uint16_t from, uint8_t level) {
+  constexpr uint64_t ONES = 0x0101010101010101ull;
+  const uint64_t add = ONES * (0x80u - level);
+  uint16_t i = from;
+  for (; i + 8 <= s.length; i += 8) {
+    const uint64_t either = load_ordered(s.right_agreement + i) | load_ordered(s.left_agreement + i);
+    const uint64_t reached = (either + add) & (ONES * 0x80u);
+    if (reached != 0) return static_cast<uint16_t>(i + (std::countl_zero(reached) >> 3));
+  }
+  while (i < s.length && (s.right_agreement[i] | s.left_agreement[i]) < level) ++i;
+  return i;
+}
+
+// path_reuse over the entries from `from` on; the side maxima it finds are
+// those of these entries.
+uint16_t reuse_from(PathSlot& s, uint16_t from, uint8_t agreement, uint16_t newest,
+                    uint8_t& right_most, uint8_t& left_most) {
   // One pass, without a branch, that the compiler turns into vector code.
   uint16_t best = UINT16_MAX;
-  uint8_t right_most = 0;
-  uint8_t left_most = 0;
-  for (uint16_t i = s.begin; i < s.length; ++i) {
+  right_most = 0;
+  left_most = 0;
+  for (uint16_t i = from; i < s.length; ++i) {
     const uint8_t right = s.right_agreement[i] < agreement ? s.right_agreement[i] : agreement;
     const uint8_t left = s.left_agreement[i] < agreement ? s.left_agreement[i] : agreement;
     s.right_agreement[i] = right;
@@ -170,8 +190,35 @@ uint16_t path_reuse(PathSlot& s, uint8_t agreement, uint16_t newest) {
     const auto score = static_cast<uint16_t>(((AGREE_ALL - level) << 12) | distance);
     best = score < best ? score : best;
   }
-  s.right_most = right_most;
-  s.left_most = left_most;
+  return best;
+}
+
+}  // namespace
+
+uint16_t path_reuse(PathSlot& s, uint8_t agreement, uint16_t newest) {
+  // Agreements rise along the path on each side, so the nodes that reach the
+  // longest agreement, and the only ones that the lowering changes, are at
+  // the bottom: start where the longest that the side maxima allow is first
+  // reached. The maxima are bounds (a node that left may have held one);
+  // when nothing reaches the bound, take the whole path.
+  uint8_t right_most;
+  uint8_t left_most;
+  const uint8_t most = s.right_most > s.left_most ? s.right_most : s.left_most;
+  const uint8_t longest = most < agreement ? most : agreement;
+  const uint16_t from = longest == 0 ? s.length : first_reaching(s, s.begin, longest);
+  if (from == s.length) {
+    const uint16_t best = reuse_from(s, s.begin, agreement, newest, right_most, left_most);
+    s.right_most = right_most;
+    s.left_most = left_most;
+    return best;
+  }
+  const uint16_t best = reuse_from(s, from, agreement, newest, right_most, left_most);
+  // Above `from` every agreement is below `longest`.
+  const auto below = static_cast<uint8_t>(longest - 1);
+  const uint8_t right_above = s.right_most < below ? s.right_most : below;
+  const uint8_t left_above = s.left_most < below ? s.left_most : below;
+  s.right_most = right_most > right_above ? right_most : right_above;
+  s.left_most = left_most > left_above ? left_most : left_above;
   return best;
 }
 
