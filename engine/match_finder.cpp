@@ -204,7 +204,11 @@ namespace {
       in.link = d.right_agreement[last - 1] != 0 ? &f.tree_right[p] : &f.tree_left[p];
     }
   }
-  const uint16_t kept = c.slots[k].live;
+  PathSlot& kept_path = c.slots[k];
+  kept_path.mark = kept_path.length;
+  kept_path.mark_right_most = kept_path.right_most;
+  kept_path.mark_left_most = kept_path.left_most;
+  const uint16_t kept = kept_path.live;
   const uint32_t walked = walk<true>(f, in, k);
   PathSlot& d = c.slots[k];
   d.key_low = in.key_low;

@@ -21,6 +21,10 @@ inline void take(PathCache& c, uint16_t k, uint16_t i, uint16_t q, uint8_t right
   s.left_agreement[i] = left;
   s.right_most = right > s.right_most ? right : s.right_most;
   s.left_most = left > s.left_most ? left : s.left_most;
+  if (i < s.mark) {
+    s.mark_right_most = right > s.mark_right_most ? right : s.mark_right_most;
+    s.mark_left_most = left > s.mark_left_most ? left : s.mark_left_most;
+  }
   c.on_path[q] = static_cast<uint16_t>(c.on_path[q] | bit(k));
   c.path_index[k][q] = i;
 }
@@ -48,6 +52,7 @@ void path_clear(PathCache& c, uint16_t k) {
   s.begin = 0;
   s.right_most = 0;
   s.left_most = 0;
+  s.mark = 0;
   if ((c.tree_slots[s.tree] & bit(k)) == 0) return;
   c.tree_slots[s.tree] = static_cast<uint16_t>(c.tree_slots[s.tree] & ~bit(k));
   // A tree left without paths proves itself deep again before it gets one.
@@ -65,6 +70,7 @@ void path_truncate(PathCache& c, uint16_t k, uint16_t from) {
   }
   if (s.length > from) s.length = from;
   if (s.begin > s.length) s.begin = s.length;
+  if (s.mark > s.length) s.mark = s.length;
 }
 
 void path_cache_delete(PathCache& c, const uint8_t* window, uint16_t p, uint16_t q,
@@ -139,12 +145,13 @@ uint16_t path_parting(const PathSlot& s, uint8_t agreement, bool goes_right) {
   // Entries where the key went the other way than K2 goes from the key.
   if ((goes_right ? s.left_most : s.right_most) < agreement) return s.length;
   const uint8_t* other = goes_right ? s.left_agreement : s.right_agreement;
+  uint16_t i = s.begin;
+  if ((goes_right ? s.mark_left_most : s.mark_right_most) < agreement && s.mark > i) i = s.mark;
   // Eight entries at a time: agreements are below 0x80, so adding
   // 0x80 - agreement to each byte sets its top bit exactly when it reaches
   // the agreement, without a carry into the next byte.
   constexpr uint64_t ONES = 0x0101010101010101ull;
   const uint64_t add = ONES * (0x80u - agreement);
-  uint16_t i = s.begin;
   for (; i + 8 <= s.length; i += 8) {
     const uint64_t reached = (load_ordered(other + i) + add) & (ONES * 0x80u);
     if (reached != 0) return static_cast<uint16_t>(i + (std::countl_zero(reached) >> 3));
@@ -248,6 +255,7 @@ void path_compact(PathCache& c, uint16_t k) {
   }
   s.length = j;
   s.begin = 0;
+  s.mark = 0;
 }
 
 }  // namespace quarn::engine

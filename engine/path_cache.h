@@ -65,7 +65,14 @@ struct PathSlot {
   uint8_t misses = 0;     // insertions in a row that walked more nodes than they reused
   uint8_t right_most = 0;  // no right agreement is higher
   uint8_t left_most = 0;   // no left agreement is higher
-  uint8_t unused[2]{};
+  // The entries before `mark` are what the last insertion kept of the path;
+  // no right (left) agreement among them is higher than mark_right_most
+  // (mark_left_most). The next key then parts below them unless it agrees
+  // at least as much: mostly it parts where the last one was walked.
+  uint8_t mark_right_most = 0;
+  uint8_t mark_left_most = 0;
+  uint16_t mark = 0;
+  uint8_t unused[6]{};
   uint16_t node[PATH_CAPACITY];  // the path's nodes from the top; NO_NODE when dead
   // The agreement of the key with the node when the key went right of it
   // (else 0), and when it went left (else 0). A node equal to the key in all
