@@ -23,6 +23,7 @@
 #include "engine/bit_io.h"
 #include "engine/byte_stream.h"
 #include "engine/constants.h"
+#include "engine/decode_table.h"
 #include "engine/match_finder.h"
 #include "engine/position_code.h"
 #include "engine/symbol_model.h"
@@ -260,6 +261,41 @@ void BM_decode_symbol(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_decode_symbol);
+
+// The same symbols read as the restoring driver reads them: through the
+// decoder's table, the model's update starting from the table's path.
+void BM_decode_symbol_table(benchmark::State& state) {
+  const std::vector<uint16_t>& symbols = sample_steps().symbols;
+  const std::vector<uint8_t> codes = encode_symbols(symbols);
+  auto model = std::make_unique<SymbolModel>();
+  auto table = std::make_unique<DecodeTable>();
+  ByteInput in;
+  BitReader reader;
+  const auto restart = [&] {
+    model_init(*model);
+    decode_table_build(*table, *model);
+    input_from_memory(in, codes);
+    reader = BitReader{&in};
+  };
+  restart();
+  for (const uint16_t symbol : symbols) {
+    if (decode_symbol(*model, *table, reader) != symbol) {
+      state.SkipWithError("the symbols do not decode to what was encoded");
+      return;
+    }
+  }
+  restart();
+  size_t next = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(decode_symbol(*model, *table, reader));
+    if (++next == symbols.size()) {
+      next = 0;
+      restart();
+    }
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_decode_symbol_table);
 
 void BM_decode_position(benchmark::State& state) {
   const std::vector<uint16_t>& positions = sample_steps().positions;

@@ -1,5 +1,5 @@
 // Where the restoring driver hands the restored bytes. A sink takes one
-// byte at a time (`emit_byte`), may take a match's bytes at once
+// byte at a time (`emit_byte`), may take any number of them at once
 // (`emit_run`), and writes to an `output` whose sticky error flag the
 // driver watches. The sink is a template parameter of the driver, so that
 // each conversion is inlined into the decoding loop.
@@ -30,8 +30,8 @@ struct PlainSink {
   engine::ByteOutput* output = nullptr;
 
   void emit_byte(uint8_t byte) { engine::put_byte(*output, byte); }
-  // A match's bytes (up to 15) at once.
-  void emit_run(const uint8_t* bytes, size_t count) { engine::put_short(*output, bytes, count); }
+  // Restored bytes, as many as the decoder has gathered, at once.
+  void emit_run(const uint8_t* bytes, size_t count) { engine::put_bytes(*output, bytes, count); }
 };
 
 }  // namespace quarn::codec

@@ -9,10 +9,17 @@
 // since no encoder writes one.
 //
 // The sink (codec/byte_sink.h) is a template parameter so that each
-// conversion is inlined into the loop.
+// conversion is inlined into the loop. Restored bytes gather in the
+// decoder's window and reach the sink a chunk at a time, and always all of
+// them before expand_some returns (see engine/restore_window.h).
+//
+// The loop keeps the bit reader and the restore position in local variables,
+// so that they stay in registers: a store of a restored byte may alias
+// anything in memory, and would otherwise force them to be reloaded.
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "codec/byte_sink.h"
@@ -20,9 +27,10 @@
 #include "engine/bit_io.h"
 #include "engine/byte_stream.h"
 #include "engine/constants.h"
+#include "engine/decode_table.h"
 #include "engine/position_code.h"
+#include "engine/restore_window.h"
 #include "engine/symbol_model.h"
-#include "engine/window.h"
 
 namespace quarn::codec {
 
@@ -31,9 +39,10 @@ namespace quarn::codec {
 // it again, say) runs expand_begin, expand_some and expand_end.
 struct Decoder {
   engine::SymbolModel model;
+  engine::DecodeTable table;  // follows the model's tree
   engine::BitReader reader;
-  engine::Window window{};          // positions 0 to 4095 only
-  uint16_t current_position = 0;    // where the next restored byte goes in the window
+  engine::RestoreWindow window;
+  size_t next_byte = 0;             // where the next restored byte goes in window.bytes
   uint32_t restored_count = 0;      // bytes handed to the sink so far
   uint32_t text_size = 0;           // the stated length
   uint64_t code_start = 0;          // input bytes taken before the bit stream
@@ -56,28 +65,13 @@ struct RestoreResult {
   uint64_t lone_line_feeds = 0;  // host records: line feeds that ended no record
 };
 
-// Copies `length` bytes of the window from `from` to `to`, as if byte by
-// byte, handing each to the sink. Where neither place wraps and the two do
-// not overlap, the bytes move at once; otherwise one at a time, so that a
-// copy that overlaps its own start repeats what it has just written.
+// Hands `count` restored bytes to the sink, at once where it can take them so.
 template <ByteSink Sink>
-inline void copy_match(engine::Window& window, uint16_t from, uint16_t to, uint32_t length,
-                       Sink& sink) {
-  using namespace quarn::engine;
+inline void hand_over(Sink& sink, const uint8_t* bytes, size_t count) {
   if constexpr (RunSink<Sink>) {
-    const bool apart = from >= to + length || to >= from + length;
-    if (apart && from + length <= WINDOW_SIZE && to + length <= WINDOW_SIZE) {
-      copy_short(&window[to], &window[from], length);
-      sink.emit_run(&window[to], length);
-      return;
-    }
-  }
-  for (uint32_t k = 0; k < length; ++k) {
-    const uint8_t byte = window[from];
-    sink.emit_byte(byte);
-    window[to] = byte;
-    from = static_cast<uint16_t>((from + 1) & WINDOW_MASK);
-    to = static_cast<uint16_t>((to + 1) & WINDOW_MASK);
+    sink.emit_run(bytes, count);
+  } else {
+    for (size_t k = 0; k < count; ++k) sink.emit_byte(bytes[k]);
   }
 }
 
@@ -94,8 +88,9 @@ inline void expand_begin(Decoder& decoder, engine::ByteInput& in, uint32_t text_
   progress_start(progress, text_size);
   decoder.reader = engine::BitReader{&in};
   engine::model_init(decoder.model);
-  engine::window_preset(decoder.window);
-  decoder.current_position = engine::WINDOW_START;
+  engine::decode_table_build(decoder.table, decoder.model);
+  engine::restore_window_preset(decoder.window);
+  decoder.next_byte = engine::WINDOW_SIZE;
 }
 
 // True while the restore has more to do.
@@ -108,49 +103,61 @@ inline bool expand_going(const Decoder& decoder) {
 template <ByteSink Sink>
 void expand_some(Decoder& decoder, Sink& sink, uint32_t until, Progress& progress) {
   using namespace quarn::engine;
-  BitReader& reader = decoder.reader;
-  Window& window = decoder.window;
+  SymbolModel& model = decoder.model;
+  DecodeTableWatch watch{decoder.table, model};
+  RestoreWindow& window = decoder.window;
+  BitReader reader = decoder.reader;
   const uint32_t text_size = decoder.text_size;
-  uint16_t current_position = decoder.current_position;
-  uint32_t restored_count = decoder.restored_count;
   if (until > text_size) until = text_size;
+  const uint8_t* const chunk_end = window.bytes + WINDOW_SIZE + RESTORE_CHUNK;
+  uint8_t* start = window.bytes + decoder.next_byte;  // the first byte not handed over
+  uint8_t* next = start;                              // where the next restored byte goes
+  uint32_t restored_count = decoder.restored_count;   // bytes handed over, all before `start`
 
-  while (restored_count < until) {
-    const uint16_t symbol = decode_symbol(decoder.model, reader);
-    if (symbol < 256) {
+  while (restored_count < until && !decoder.stopped) {
+    // Up to `until` or the end of the chunk, whichever comes first; where
+    // the stated length ends in this chunk, a match may reach it, not pass.
+    const uint32_t left = text_size - restored_count;
+    const auto room = static_cast<size_t>(chunk_end - start);
+    const bool text_ends_here = left <= room;
+    const uint8_t* const text_end = start + (text_ends_here ? left : room);
+    const uint8_t* const limit = start + std::min<size_t>(until - restored_count, room);
+    bool overrun = false;  // a symbol took bits from beyond the end of the input
+    while (next < limit) {
+      // One refill covers the longest symbol code and the position after it.
+      static_assert(SYMBOL_CODE_MAX_BITS + POSITION_CODE_MAX_BITS <= BIT_FILL);
+      bit_refill(reader);
+      uint16_t path[SYMBOL_CODE_MAX_BITS];
+      unsigned code_length;
+      const uint16_t symbol = read_symbol_in_hand(model, decoder.table, reader, path, code_length);
+      // A match's position follows its length; for a literal the bits are
+      // looked at and left.
+      const unsigned match = symbol >> 8;  // 1 for a match, 0 for a literal
+      const PositionCode position = peek_position(reader);
+      drop_bits(reader, position.length & (0u - match));
       if (bits_overrun(reader)) {
-        decoder.stopped = true;
+        overrun = true;
         break;
       }
-      const auto byte = static_cast<uint8_t>(symbol);
-      sink.emit_byte(byte);
-      window[current_position] = byte;
-      current_position = static_cast<uint16_t>((current_position + 1) & WINDOW_MASK);
-      ++restored_count;
-    } else {
-      const uint16_t distance_code = decode_position(reader);
-      if (bits_overrun(reader)) {
-        decoder.stopped = true;
-        break;
-      }
-      uint32_t length = static_cast<uint32_t>(symbol - MATCH_SYMBOL_OFFSET);
-      if (length > text_size - restored_count) {
-        length = text_size - restored_count;
+      size_t length = 1 + ((size_t{symbol} - MATCH_SYMBOL_OFFSET - 1) & (size_t{0} - match));
+      if (length > static_cast<size_t>(text_end - next) && text_ends_here) {
+        length = static_cast<size_t>(text_end - next);
         decoder.damaged = true;
       }
-      const auto from =
-          static_cast<uint16_t>((current_position - distance_code - 1) & WINDOW_MASK);
-      copy_match(window, from, current_position, length, sink);
-      current_position = static_cast<uint16_t>((current_position + length) & WINDOW_MASK);
-      restored_count += length;
+      restore_symbol(next, match, static_cast<uint8_t>(symbol), size_t{position.position} + 1,
+                     length);
+      next += length;
+      model_update(model, symbol, path, code_length, watch);
+      progress_update(progress, restored_count + static_cast<uint32_t>(next - start));
     }
-    progress_update(progress, restored_count);
-    if (sink.output->error) {
-      decoder.stopped = true;
-      break;
-    }
+    hand_over(sink, start, static_cast<size_t>(next - start));
+    restored_count += static_cast<uint32_t>(next - start);
+    if (overrun || sink.output->error) decoder.stopped = true;
+    if (next >= chunk_end) next = restore_window_slide(window, next);
+    start = next;
   }
-  decoder.current_position = current_position;
+  decoder.reader = reader;
+  decoder.next_byte = static_cast<size_t>(next - window.bytes);
   decoder.restored_count = restored_count;
 }
 

@@ -33,12 +33,12 @@ struct BitReader {
   // zeros or the stream's own next bits (a refill may load a few bits ahead;
   // loading them again later ORs in the same values).
   uint64_t in_bits = 0;
-  uint8_t in_bit_count = 0;   // valid bits in hand, 0 to 64
+  unsigned in_bit_count = 0;  // valid bits in hand, 0 to 63
   uint64_t phantom_bits = 0;  // zero bits loaded from beyond the end of the input
 };
 
 // A refill leaves at least this many bits in hand.
-inline constexpr uint8_t BIT_FILL = 57;
+inline constexpr uint8_t BIT_FILL = 56;
 
 // Appends the top `length` (1 to 32) bits of `code`, left-aligned in a
 // 32-bit word with zeros below.
@@ -72,32 +72,67 @@ inline void flush_bits(BitWriter& w) {
   }
 }
 
-void bit_refill_slow(BitReader& r);
+// Byte by byte near the end of the input, counting the zero bytes loaded
+// beyond it. Inline, like the rest of the reader, so that a caller's reader
+// never has its address taken and can live in registers.
+inline void bit_refill_slow(BitReader& r) {
+  while (r.in_bit_count < BIT_FILL) {
+    int byte = get_byte(*r.input);
+    if (byte < 0) {
+      byte = 0;
+      r.phantom_bits += 8;
+    }
+    r.in_bits |= static_cast<uint64_t>(byte) << (56 - r.in_bit_count);
+    r.in_bit_count += 8;
+  }
+}
+
+// True while the input has the eight bytes that bit_refill_fast loads.
+inline bool bit_refill_is_fast(const BitReader& r) { return r.input->end - r.input->next >= 8; }
+
+// Brings at least BIT_FILL bits into hand where bit_refill_is_fast. It runs
+// whether or not bits are needed: one load of eight bytes, then as many
+// whole bytes taken as fit, which leaves 56 to 63 bits in hand. That costs a
+// few instructions on every call but no branch that depends on how many
+// bits the last codes took.
+inline void bit_refill_fast(BitReader& r) {
+  ByteInput& in = *r.input;
+  uint64_t word;
+  std::memcpy(&word, in.next, sizeof word);
+  if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+  r.in_bits |= word >> r.in_bit_count;
+  in.next += (63u - r.in_bit_count) >> 3;
+  r.in_bit_count |= 56;
+}
 
 // Brings at least BIT_FILL bits into hand (zeros past the end of input).
 inline void bit_refill(BitReader& r) {
-  if (r.in_bit_count >= BIT_FILL) return;
-  ByteInput& in = *r.input;
-  if (in.end - in.next >= 8) {
-    uint64_t word;
-    std::memcpy(&word, in.next, sizeof word);
-    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-    r.in_bits |= word >> r.in_bit_count;
-    const unsigned whole_bytes = (64u - r.in_bit_count) >> 3;
-    in.next += whole_bytes;
-    r.in_bit_count = static_cast<uint8_t>(r.in_bit_count + whole_bytes * 8);
-    return;
+  if (bit_refill_is_fast(r)) {
+    bit_refill_fast(r);
+  } else {
+    bit_refill_slow(r);
   }
-  bit_refill_slow(r);
 }
 
-// The next `count` (1 to BIT_FILL) bits as a number, first bit highest.
-inline uint32_t take_bits(BitReader& r, uint8_t count) {
-  bit_refill(r);
+// Takes `count` (0 to 63) bits in hand without looking at them.
+inline void drop_bits(BitReader& r, unsigned count) {
+  r.in_bits <<= count;
+  r.in_bit_count -= count;
+}
+
+// The next `count` (1 to 32) bits as a number, first bit highest, from the
+// bits in hand: the caller has made sure there are enough.
+inline uint32_t take_bits_in_hand(BitReader& r, uint8_t count) {
   const auto bits = static_cast<uint32_t>(r.in_bits >> (64 - count));
   r.in_bits <<= count;
-  r.in_bit_count = static_cast<uint8_t>(r.in_bit_count - count);
+  r.in_bit_count -= count;
   return bits;
+}
+
+// The next `count` (1 to 32) bits as a number, first bit highest.
+inline uint32_t take_bits(BitReader& r, uint8_t count) {
+  bit_refill(r);
+  return take_bits_in_hand(r, count);
 }
 
 inline uint16_t read_bit(BitReader& r) { return static_cast<uint16_t>(take_bits(r, 1)); }

@@ -93,38 +93,20 @@ inline void put_byte(ByteOutput& out, uint8_t byte) {
   *out.next++ = byte;
 }
 
-// Copies 1 to 16 bytes between places that do not overlap, in at most two
-// overlapping moves of a power-of-two size: cheaper than a call for the
-// short runs that matches restore.
-inline void copy_short(uint8_t* to, const uint8_t* from, size_t count) {
-  auto pair = [&](auto word) {
-    const size_t size = sizeof word;
-    decltype(word) head;
-    decltype(word) tail;
-    std::memcpy(&head, from, size);
-    std::memcpy(&tail, from + count - size, size);
-    std::memcpy(to, &head, size);
-    std::memcpy(to + count - size, &tail, size);
-  };
-  if (count >= 8) {
-    pair(uint64_t{});
-  } else if (count >= 4) {
-    pair(uint32_t{});
-  } else if (count >= 2) {
-    pair(uint16_t{});
-  } else if (count == 1) {
-    *to = *from;
+// Appends any number of bytes.
+inline void put_bytes(ByteOutput& out, const uint8_t* bytes, size_t count) {
+  while (count > 0) {
+    if (out.next == out.end) {
+      output_make_room(out);
+      if (out.next == out.end) return;  // fixed memory is full: dropped, `error` set
+    }
+    const auto room = static_cast<size_t>(out.end - out.next);
+    const size_t part = count < room ? count : room;
+    std::memcpy(out.next, bytes, part);
+    out.next += part;
+    bytes += part;
+    count -= part;
   }
-}
-
-// Appends up to 16 bytes.
-inline void put_short(ByteOutput& out, const uint8_t* bytes, size_t count) {
-  if (out.end - out.next >= 16) {
-    copy_short(out.next, bytes, count);
-    out.next += count;
-    return;
-  }
-  for (size_t i = 0; i < count; ++i) put_byte(out, bytes[i]);
 }
 
 }  // namespace quarn::engine

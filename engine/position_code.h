@@ -72,14 +72,36 @@ inline void encode_position(BitWriter& w, uint16_t position) {
   write_bits(w, 6, static_cast<uint32_t>(position & 0x3F) << 10);
 }
 
-// Reads exactly the bits that encode_position wrote: the next eight bits
-// name the prefix and its length, then prefix and low six bits are taken.
+// Longest position code: an 8-bit prefix and the low six bits.
+inline constexpr uint8_t POSITION_CODE_MAX_BITS = 14;
+
+// A position and the length of its code.
+struct PositionCode {
+  uint16_t position;  // 0 to 4095
+  unsigned length;    // 9 to 14 bits
+};
+
+// The position whose code begins the bits in hand, without taking them: the
+// next eight bits name the prefix and its length, the low six bits follow
+// the prefix. The caller has at least POSITION_CODE_MAX_BITS bits in hand.
+inline PositionCode peek_position(const BitReader& r) {
+  const auto leading = static_cast<unsigned>(r.in_bits >> 56);
+  const unsigned length = position_decode_length[leading] + 6u;
+  const auto low = static_cast<unsigned>(r.in_bits >> (64 - length)) & 0x3Fu;
+  return {static_cast<uint16_t>(unsigned{position_decode_high[leading]} << 6 | low), length};
+}
+
+// Reads exactly the bits that encode_position wrote, from the bits in hand
+// (at least POSITION_CODE_MAX_BITS).
+inline uint16_t decode_position_in_hand(BitReader& r) {
+  const PositionCode code = peek_position(r);
+  drop_bits(r, code.length);
+  return code.position;
+}
+
 inline uint16_t decode_position(BitReader& r) {
   bit_refill(r);
-  const auto leading = static_cast<unsigned>(r.in_bits >> 56);
-  const uint16_t u = position_decode_high[leading];
-  const uint32_t bits = take_bits(r, static_cast<uint8_t>(position_decode_length[leading] + 6));
-  return static_cast<uint16_t>((uint32_t{u} << 6) | (bits & 0x3F));
+  return decode_position_in_hand(r);
 }
 
 }  // namespace quarn::engine

@@ -1,19 +1,10 @@
 #include "engine/symbol_model.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace quarn::engine {
-
-namespace {
-
-// Points the children of the node at `node` back to it.
-inline void adopt_children(SymbolModel& m, uint16_t node) {
-  const uint16_t child = m.node_child[node];
-  m.node_parent[child] = node;
-  if (child < NODE_COUNT) m.node_parent[child + 1] = node;
-}
-
-}  // namespace
 
 void model_init(SymbolModel& m) {
   for (uint16_t s = 0; s < SYMBOL_COUNT; ++s) {
@@ -58,38 +49,27 @@ void model_rescale(SymbolModel& m) {
 
 void model_update(SymbolModel& m, uint16_t symbol) {
   if (m.node_freq[ROOT_NODE] == FREQ_LIMIT) model_rescale(m);
-  uint16_t p = m.node_parent[NODE_COUNT + symbol];
-  do {
-    const auto f = ++m.node_freq[p];
-    if (m.node_freq[p + 1] < f) {
-      // Move past every node of lower frequency, never past an equal one.
-      uint16_t q = static_cast<uint16_t>(p + 1);
-      while (m.node_freq[q + 1] < f) ++q;
-      m.node_freq[p] = m.node_freq[q];
-      m.node_freq[q] = f;
-      const uint16_t a = m.node_child[p];
-      m.node_child[p] = m.node_child[q];
-      m.node_child[q] = a;
-      adopt_children(m, q);
-      adopt_children(m, p);
-      p = q;
-    }
-    p = m.node_parent[p];
-  } while (p != 0);
+  NoTreeWatch none;
+  model_update_walk(m, m.node_parent[NODE_COUNT + symbol], none);
 }
 
 void encode_symbol(SymbolModel& m, BitWriter& w, uint16_t symbol) {
-  // Gathered from the leaf up, so each bit enters at the top of the word.
+  // Gathered from the leaf up, so each bit enters at the top of the word,
+  // and each node of the path is kept, deepest last, for the update.
   uint32_t code = 0;
-  uint8_t length = 0;
-  uint16_t p = m.node_parent[NODE_COUNT + symbol];
+  uint16_t nodes[SYMBOL_CODE_MAX_BITS + MODEL_PATH_HEAD];
+  std::fill(nodes + SYMBOL_CODE_MAX_BITS, std::end(nodes), ROOT_NODE);
+  unsigned first = SYMBOL_CODE_MAX_BITS;
+  unsigned p = m.node_parent[NODE_COUNT + symbol];
   do {
     code = (code >> 1) | (static_cast<uint32_t>(p & 1) << 31);
-    ++length;
+    nodes[--first] = static_cast<uint16_t>(p);
     p = m.node_parent[p];
   } while (p != ROOT_NODE);
-  write_code(w, length, code);
-  model_update(m, symbol);
+  const unsigned length = SYMBOL_CODE_MAX_BITS - first;
+  write_code(w, static_cast<uint8_t>(length), code);
+  NoTreeWatch none;
+  model_update(m, symbol, nodes + first, length, none);
 }
 
 uint16_t decode_symbol(SymbolModel& m, BitReader& r) {
@@ -104,7 +84,7 @@ uint16_t decode_symbol(SymbolModel& m, BitReader& r) {
     ++used;
   }
   r.in_bits = bits;
-  r.in_bit_count = static_cast<uint8_t>(r.in_bit_count - used);
+  r.in_bit_count -= used;
   const auto symbol = static_cast<uint16_t>(n - NODE_COUNT);
   model_update(m, symbol);
   return symbol;

@@ -3,6 +3,7 @@
 // for a stream cut short, a match past the stated length, and a failed write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -64,6 +65,46 @@ TEST(Decoder, CopyOverlappingItsStartRepeatsTheLastByte) {
   const auto restored = restore(stream);
   EXPECT_EQ(restored.bytes, std::vector<uint8_t>(16, 0x41));
   EXPECT_EQ(restored.result.status, RestoreStatus::ok);
+}
+
+// Literals and matches of every length at near, overlapping, middling and
+// whole-window distances, over enough text to fill the decoder's buffer
+// many times, against a byte-by-byte copy in a 4096-byte ring.
+TEST(Decoder, MatchesOfAnyDistanceRestoreAsInARing) {
+  quarn::test::Generator g;
+  std::vector<uint8_t> ring(4096, ' ');
+  std::fill(ring.begin() + 4081, ring.end(), uint8_t{0});
+  uint16_t current = 4081;
+  std::vector<uint8_t> expected;
+  StreamBuilder builder;
+  while (expected.size() < 300000) {
+    if (g.below(3) == 0) {
+      const auto byte = static_cast<uint8_t>('a' + g.below(20));
+      builder.literal(byte);
+      expected.push_back(byte);
+      ring[current] = byte;
+      current = static_cast<uint16_t>((current + 1) & 4095);
+      continue;
+    }
+    const auto length = static_cast<uint16_t>(3 + g.below(13));
+    const uint32_t kind = g.below(4);
+    const auto position = static_cast<uint16_t>(kind == 0   ? g.below(18)
+                                                : kind == 1 ? 4095 - g.below(3)
+                                                            : g.below(4096));
+    builder.match(length, position);
+    auto from = static_cast<uint16_t>((current - position - 1) & 4095);
+    for (uint16_t k = 0; k < length; ++k) {
+      const uint8_t byte = ring[from];
+      expected.push_back(byte);
+      ring[current] = byte;
+      from = static_cast<uint16_t>((from + 1) & 4095);
+      current = static_cast<uint16_t>((current + 1) & 4095);
+    }
+  }
+  const auto restored = restore(builder.finish(static_cast<uint32_t>(expected.size())));
+  EXPECT_EQ(restored.result.status, RestoreStatus::ok);
+  EXPECT_EQ(restored.result.restored_count, expected.size());
+  EXPECT_TRUE(restored.bytes == expected);
 }
 
 // Nothing is made up from the zero bits past the end of a cut stream: what
