@@ -8,7 +8,8 @@
 // size, its difference from the standard level's, and the compress speed in
 // MB/s (10^6 bytes) from the fastest of N runs (3 by default) in elapsed
 // and in processor time. The standard level's size is measured once more,
-// untimed, when another level is named.
+// untimed, when another level is named. Last, the memory each level's
+// state takes, which does not grow with the input.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,9 @@
 #include "codec/byte_sink.h"
 #include "codec/compress_level.h"
 #include "codec/decoder.h"
+#include "codec/fast_encoder.h"
+#include "codec/match_feed.h"
+#include "codec/optimal_encoder.h"
 #include "codec/stream_header.h"
 #include "engine/byte_stream.h"
 
@@ -141,5 +145,9 @@ int main(int argc, char** argv) {
       std::fflush(stdout);
     }
   }
+  std::printf("\nState per compression: standard %zu KiB (encoder and match feed), fast %zu KiB, "
+              "best %zu KiB.\n",
+              (sizeof(codec::Encoder) + sizeof(codec::MatchFeed)) / 1024,
+              sizeof(codec::FastEncoder) / 1024, sizeof(codec::OptimalEncoder) / 1024);
   return 0;
 }

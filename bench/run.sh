@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times quarnbin against the general-purpose compressors on the same inputs,
-# in one run on one machine, and writes the tables to bench/results.md and
-# into bench/README.md.
+# in one run on one machine, then the three compression levels (standard,
+# fast, best) against each other, and writes the tables to bench/results.md
+# and into bench/README.md.
 #
 #   bench/run.sh [CORPUS_DIR]
 #
@@ -15,7 +16,10 @@
 #   INPUTS        only the inputs whose names contain one of these words,
 #                 e.g. INPUTS="calgary dickens"
 #   QUARNBIN      a built quarnbin to time instead of building the release one
+#   LEVEL_BENCH   a built quarn_level_bench likewise (with QUARNBIN and without
+#                 it, the levels are not timed)
 #   BUILD_DIR     build there (Release) instead of in the bench preset's build/bench
+#   ONLY_LEVELS=1 time the levels only, not the peer compressors
 #
 # Speeds are in MB/s of uncompressed data (1 MB = 10^6 bytes) from the mean
 # of the timed runs, for both directions. Max RSS is measured once per
@@ -34,15 +38,20 @@ if [[ ${QUICK:-0} == 1 ]]; then runs=${RUNS:-2}; warmup=${WARMUP:-1}; else runs=
 if [[ -z ${QUARNBIN:-} ]]; then
   # Only the program is built: the Release flags of what ships.
   if [[ -n ${BUILD_DIR:-} ]]; then
-    cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DQUARN_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$BUILD_DIR" --target quarnbin -j2 >/dev/null
+    cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DQUARN_BUILD_TESTS=OFF \
+      -DQUARN_BUILD_BENCH=ON >/dev/null
+    cmake --build "$BUILD_DIR" --target quarnbin quarn_level_bench -j2 >/dev/null
     QUARNBIN=$BUILD_DIR/frontend/quarnbin
+    LEVEL_BENCH=${LEVEL_BENCH:-$BUILD_DIR/bench/quarn_level_bench}
   else
-    (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench --target quarnbin >/dev/null)
+    (cd "$root" && cmake --preset bench >/dev/null &&
+      cmake --build --preset bench --target quarnbin quarn_level_bench >/dev/null)
     QUARNBIN=$root/build/bench/frontend/quarnbin
+    LEVEL_BENCH=${LEVEL_BENCH:-$root/build/bench/bench/quarn_level_bench}
   fi
 fi
 [[ -x $QUARNBIN ]] || { echo "run.sh: no program at $QUARNBIN" >&2; exit 1; }
+LEVEL_BENCH=${LEVEL_BENCH:-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarn-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -90,6 +99,27 @@ fi
 if wanted sorted-lines; then
   awk 'BEGIN { for (i = 1; i <= 500000; i++) printf "a%06d\n", i }' >"$work/sorted-lines"
   add_input sorted-lines
+fi
+# Host data: fixed-length EBCDIC account records, keys sorted, amounts in
+# zoned decimal, fields padded with blanks (bench/make_host_records.py).
+if wanted host-records; then
+  python3 "$here/make_host_records.py" >"$work/host-records"
+  add_input host-records
+fi
+# Machine code: the first 4 MiB of a large shared library of the toolchain
+# (the first of these that the machine has).
+shared_lib_source=
+if wanted shared-lib; then
+  for lib in /usr/lib/x86_64-linux-gnu/libasan.so.8 /usr/lib/x86_64-linux-gnu/libLLVM-15.so.1 \
+             /usr/lib/x86_64-linux-gnu/libLLVM-14.so.1 /usr/lib/x86_64-linux-gnu/libstdc++.so.6; do
+    if [[ -f $lib ]] && (($(stat -L -c %s "$lib") >= 4194304)); then shared_lib_source=$lib; break; fi
+  done
+  if [[ -n $shared_lib_source ]]; then
+    head -c 4194304 "$shared_lib_source" >"$work/shared-lib"
+    add_input shared-lib
+  else
+    echo "Skipping shared-lib: no shared library of 4 MiB found" >&2
+  fi
 fi
 ((${#inputs[@]})) || { echo "run.sh: no inputs selected" >&2; exit 1; }
 
@@ -161,7 +191,9 @@ tables=$work/tables.md
   echo "|---|---:|---:|---:|---:|---:|---:|"
 } >"$summary"
 
-for name in "${inputs[@]}"; do
+tool_inputs=("${inputs[@]}")
+[[ ${ONLY_LEVELS:-0} == 1 ]] && tool_inputs=()
+for name in "${tool_inputs[@]}"; do
   input=$work/$name
   size=$(stat -c %s "$input")
   echo "== $name ($size bytes)" >&2
@@ -226,12 +258,37 @@ for name in "${inputs[@]}"; do
   unset packed_size rss_c rss_d
 done
 
+# The levels, on the inputs they were made for: sizes against the standard
+# level's, and compress speeds, in memory with the search on a thread of its
+# own (each stream is restored and compared).
+levels=$work/levels.md
+: >"$levels"
+level_inputs=()
+for name in calgary14 dickens host-records shared-lib; do
+  [[ -f $work/$name ]] && level_inputs+=("$work/$name")
+done
+if [[ -n $LEVEL_BENCH && -x $LEVEL_BENCH ]] && ((${#level_inputs[@]})); then
+  echo "== levels" >&2
+  {
+    echo "### Compression levels"
+    echo
+    echo "In memory, $runs timed runs per level, the fastest kept; the search on a thread of its own."
+    [[ -n $shared_lib_source ]] && echo "shared-lib is the first 4 MiB of $shared_lib_source."
+    echo
+    "$LEVEL_BENCH" --runs "$runs" "${level_inputs[@]}"
+    echo
+  } >"$levels"
+fi
+
 {
   echo "$head_text"
   echo
-  cat "$summary"
-  echo
-  cat "$tables"
+  if ((${#tool_inputs[@]})); then
+    cat "$summary"
+    echo
+    cat "$tables"
+  fi
+  cat "$levels"
 } >"$report"
 
 cat "$report"

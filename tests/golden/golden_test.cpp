@@ -204,7 +204,7 @@ TEST_P(LevelGolden, StreamsKeepTheirExactBits) {
   }
   EXPECT_GT(inputs, 3000u);
   const uint64_t expected =
-      level == codec::CompressLevel::fast ? 0x0000000000000000ull : 0x0000000000000000ull;
+      level == codec::CompressLevel::fast ? 0x049FF2303BA8FD89ull : 0xBB173FF9EE3F62FFull;
   EXPECT_EQ(hash, expected) << std::hex << "hash 0x" << hash;
 }
 
