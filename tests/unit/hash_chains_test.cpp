@@ -114,3 +114,31 @@ TEST(HashChains, ReachesExactlyOneWindowBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// Positions are 32-bit and wrap past 4 GiB of text: across the wrap every
+// reported match must still be a true one, within the window.
+TEST(HashChains, PositionsThatWrapGiveTrueMatches) {
+  const std::vector<uint8_t> line = quarn::test::make_line(LineKind::words, 9000);
+  const std::vector<uint8_t> bytes = quarn::test::padded(line);
+  auto chains = std::make_unique<HashChains>();
+  chains_init(*chains);
+  const uint32_t base = UINT32_MAX - 4500;  // the wrap falls mid-line
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto limit = static_cast<uint32_t>(std::min<size_t>(MAX_MATCH, line.size() - i));
+    if (limit <= MATCH_THRESHOLD) continue;
+    const uint8_t* at = bytes.data() + i;
+    const uint32_t hash = chains_hash(at);
+    const auto position = static_cast<uint32_t>(base + i);
+    const ChainMatch m = chains_search(*chains, hash, at, position, limit, 8);
+    chains_insert(*chains, hash, position);
+    if (m.length == 0) continue;
+    ASSERT_LE(m.distance, std::min<size_t>(WINDOW_SIZE, i)) << "position " << i;
+    for (uint32_t b = 0; b < m.length; ++b) {
+      ASSERT_EQ(line[i - m.distance + b], line[i + b]) << "position " << i;
+    }
+  }
+}
+
+}  // namespace

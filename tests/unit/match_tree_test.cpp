@@ -129,3 +129,31 @@ TEST(MatchTree, DepthLimitBoundsTheWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+// Positions are 32-bit and wrap past 4 GiB of text: across the wrap every
+// reported match must still be a true one, within the window.
+TEST(MatchTree, PositionsThatWrapGiveTrueMatches) {
+  const std::vector<uint8_t> line = quarn::test::make_line(LineKind::words, 9000);
+  const std::vector<uint8_t> bytes = quarn::test::padded(line);
+  auto tree = std::make_unique<MatchTree>();
+  tree_init(*tree);
+  const uint32_t base = UINT32_MAX - 4500;  // the wrap falls mid-line
+  for (size_t i = 0; i < line.size(); ++i) {
+    const auto limit = static_cast<uint32_t>(std::min<size_t>(MAX_MATCH, line.size() - i));
+    if (limit <= MATCH_THRESHOLD) continue;
+    TreeMatch found[MAX_MATCH - MATCH_THRESHOLD];
+    const uint32_t count = tree_insert(*tree, bytes.data() + i, static_cast<uint32_t>(base + i),
+                                       limit, 64, found);
+    for (uint32_t k = 0; k < count; ++k) {
+      ASSERT_LE(found[k].distance, std::min<size_t>(WINDOW_SIZE, i)) << "position " << i;
+      ASSERT_LE(found[k].length, limit);
+      for (uint32_t b = 0; b < found[k].length; ++b) {
+        ASSERT_EQ(line[i - found[k].distance + b], line[i + b]) << "position " << i;
+      }
+    }
+  }
+}
+
+}  // namespace
