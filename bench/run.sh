@@ -19,7 +19,8 @@
 #   LEVEL_BENCH   a built quarn_level_bench likewise (with QUARNBIN and without
 #                 it, the levels are not timed)
 #   BUILD_DIR     build there (Release) instead of in the bench preset's build/bench
-#   ONLY_LEVELS=1 time the levels only, not the peer compressors
+#   ONLY_LEVELS=1 time the levels only, not the peer compressors, and only
+#                 print the table
 #
 # Speeds are in MB/s of uncompressed data (1 MB = 10^6 bytes) from the mean
 # of the timed runs, for both directions. Max RSS is measured once per
@@ -292,6 +293,8 @@ fi
 } >"$report"
 
 cat "$report"
+# A run of the levels alone only prints: the tables kept are whole runs'.
+[[ ${ONLY_LEVELS:-0} == 1 ]] && exit 0
 cp "$report" "$here/results.md"
 # The README shows the latest tables between its two markers.
 readme=$here/README.md
