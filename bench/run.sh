@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times quarnbin against the general-purpose compressors on the same inputs,
-# in one run on one machine, and writes the tables to bench/results.md and
-# into bench/README.md.
+# in one run on one machine, then the three compression levels (standard,
+# fast, best) against each other, and writes the tables to bench/results.md
+# and into bench/README.md.
 #
 #   bench/run.sh [CORPUS_DIR]
 #
@@ -15,9 +16,13 @@
 #   INPUTS        only the inputs whose names contain one of these words,
 #                 e.g. INPUTS="calgary dickens"
 #   QUARNBIN      a built quarnbin to time instead of building the release one
+#   LEVEL_BENCH   a built quarn_level_bench likewise (with QUARNBIN and without
+#                 it, the levels are not timed)
 #   BUILD_DIR     build there (Release) instead of in the bench preset's build/bench
 #   ONE_CPU=1     run every command on one processor (taskset -c 0): quarnbin
 #                 then searches in turn with its coder, on one thread
+#   ONLY_LEVELS=1 time the levels only, not the peer compressors, and only
+#                 print the table
 #
 # Speeds are in MB/s of uncompressed data (1 MB = 10^6 bytes) from the mean
 # of the timed runs, for both directions. Max RSS is measured once per
@@ -36,15 +41,20 @@ if [[ ${QUICK:-0} == 1 ]]; then runs=${RUNS:-2}; warmup=${WARMUP:-1}; else runs=
 if [[ -z ${QUARNBIN:-} ]]; then
   # Only the program is built: the Release flags of what ships.
   if [[ -n ${BUILD_DIR:-} ]]; then
-    cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DQUARN_BUILD_TESTS=OFF >/dev/null
-    cmake --build "$BUILD_DIR" --target quarnbin -j2 >/dev/null
+    cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DQUARN_BUILD_TESTS=OFF \
+      -DQUARN_BUILD_BENCH=ON >/dev/null
+    cmake --build "$BUILD_DIR" --target quarnbin quarn_level_bench -j2 >/dev/null
     QUARNBIN=$BUILD_DIR/frontend/quarnbin
+    LEVEL_BENCH=${LEVEL_BENCH:-$BUILD_DIR/bench/quarn_level_bench}
   else
-    (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench --target quarnbin >/dev/null)
+    (cd "$root" && cmake --preset bench >/dev/null &&
+      cmake --build --preset bench --target quarnbin quarn_level_bench >/dev/null)
     QUARNBIN=$root/build/bench/frontend/quarnbin
+    LEVEL_BENCH=${LEVEL_BENCH:-$root/build/bench/bench/quarn_level_bench}
   fi
 fi
 [[ -x $QUARNBIN ]] || { echo "run.sh: no program at $QUARNBIN" >&2; exit 1; }
+LEVEL_BENCH=${LEVEL_BENCH:-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarn-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -98,9 +108,26 @@ if wanted counter; then
   perl "$here/make_input.pl" counter 4000000 >"$work/counter"
   add_input counter
 fi
+# Host data: fixed-length EBCDIC account records, keys sorted, amounts in
+# zoned decimal, fields padded with blanks (bench/make_host_records.py).
 if wanted host-records; then
-  perl "$here/make_input.pl" records 4500000 >"$work/host-records"
+  python3 "$here/make_host_records.py" >"$work/host-records"
   add_input host-records
+fi
+# Machine code: the first 4 MiB of a large shared library of the toolchain
+# (the first of these that the machine has).
+shared_lib_source=
+if wanted shared-lib; then
+  for lib in /usr/lib/x86_64-linux-gnu/libasan.so.8 /usr/lib/x86_64-linux-gnu/libLLVM-15.so.1 \
+             /usr/lib/x86_64-linux-gnu/libLLVM-14.so.1 /usr/lib/x86_64-linux-gnu/libstdc++.so.6; do
+    if [[ -f $lib ]] && (($(stat -L -c %s "$lib") >= 4194304)); then shared_lib_source=$lib; break; fi
+  done
+  if [[ -n $shared_lib_source ]]; then
+    head -c 4194304 "$shared_lib_source" >"$work/shared-lib"
+    add_input shared-lib
+  else
+    echo "Skipping shared-lib: no shared library of 4 MiB found" >&2
+  fi
 fi
 ((${#inputs[@]})) || { echo "run.sh: no inputs selected" >&2; exit 1; }
 
@@ -175,7 +202,9 @@ tables=$work/tables.md
   echo "|---|---:|---:|---:|---:|---:|---:|"
 } >"$summary"
 
-for name in "${inputs[@]}"; do
+tool_inputs=("${inputs[@]}")
+[[ ${ONLY_LEVELS:-0} == 1 ]] && tool_inputs=()
+for name in "${tool_inputs[@]}"; do
   input=$work/$name
   size=$(stat -c %s "$input")
   echo "== $name ($size bytes)" >&2
@@ -240,15 +269,42 @@ for name in "${inputs[@]}"; do
   unset packed_size rss_c rss_d
 done
 
+# The levels, on the inputs they were made for: sizes against the standard
+# level's, and compress speeds, in memory with the search on a thread of its
+# own (each stream is restored and compared).
+levels=$work/levels.md
+: >"$levels"
+level_inputs=()
+for name in calgary14 dickens host-records shared-lib; do
+  [[ -f $work/$name ]] && level_inputs+=("$work/$name")
+done
+if [[ -n $LEVEL_BENCH && -x $LEVEL_BENCH ]] && ((${#level_inputs[@]})); then
+  echo "== levels" >&2
+  {
+    echo "### Compression levels"
+    echo
+    echo "In memory, $runs timed runs per level, the fastest kept; the search on a thread of its own."
+    [[ -n $shared_lib_source ]] && echo "shared-lib is the first 4 MiB of $shared_lib_source."
+    echo
+    "$LEVEL_BENCH" --runs "$runs" "${level_inputs[@]}"
+    echo
+  } >"$levels"
+fi
+
 {
   echo "$head_text"
   echo
-  cat "$summary"
-  echo
-  cat "$tables"
+  if ((${#tool_inputs[@]})); then
+    cat "$summary"
+    echo
+    cat "$tables"
+  fi
+  cat "$levels"
 } >"$report"
 
 cat "$report"
+# A run of the levels alone only prints: the tables kept are whole runs'.
+[[ ${ONLY_LEVELS:-0} == 1 ]] && exit 0
 cp "$report" "$here/results.md"
 # The README shows the latest tables between its two markers.
 readme=$here/README.md

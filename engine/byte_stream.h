@@ -13,6 +13,7 @@
 // sets `error` and drops the bytes, which the drivers notice and report.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -68,6 +69,20 @@ inline uint64_t input_taken(const ByteInput& in) {
 inline int get_byte(ByteInput& in) {
   if (in.next == in.end && !input_refill(in)) return -1;
   return *in.next++;
+}
+
+// Copies up to `count` bytes into `to`; fewer only at the end of the input
+// (or after an error). Returns the number copied.
+inline size_t get_bytes(ByteInput& in, uint8_t* to, size_t count) {
+  size_t got = 0;
+  while (got < count) {
+    if (in.next == in.end && !input_refill(in)) break;
+    const size_t take = std::min(count - got, static_cast<size_t>(in.end - in.next));
+    std::memcpy(to + got, in.next, take);
+    in.next += take;
+    got += take;
+  }
+  return got;
 }
 
 void output_to_callback(ByteOutput& out, WriteFn write, void* user);

@@ -14,7 +14,10 @@
 //   whatever line or record length they are given;
 // - bytes after the end of the stream change nothing;
 // - a stream cut anywhere short of its end restores a prefix of the text and
-//   says it is truncated.
+//   says it is truncated;
+// - the fast and best levels, which choose their own matches, write streams
+//   that the binary edition restores exactly, with status ok, the same with
+//   their search in turn with the coder or on a thread of its own.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -22,6 +25,10 @@
 #include <span>
 #include <vector>
 
+#include "codec/fast_encoder.h"
+#include "codec/optimal_encoder.h"
+#include "codec/stream_header.h"
+#include "engine/byte_stream.h"
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_restore_run.h"
 #include "quarn/quarn.h"
@@ -38,6 +45,36 @@ void check_restores(const Restored& r, std::span<const uint8_t> text) {
   FUZZ_CHECK(r.result.status == QUARN_OK);
   FUZZ_CHECK(r.result.restored_count == text.size());
   FUZZ_CHECK(std::equal(r.output.begin(), r.output.end(), text.begin(), text.end()));
+}
+
+// A stream of the fast or best level, which only the codec writes so far.
+template <typename LevelEncoder>
+std::vector<uint8_t> compress_level(std::span<const uint8_t> text, uint8_t type,
+                                    codec::FeedThread thread) {
+  const auto encoder = std::make_unique<LevelEncoder>();
+  encoder->feed_thread = thread;
+  const auto text_size = static_cast<uint32_t>(text.size());
+  std::vector<uint8_t> stream;
+  engine::ByteInput in;
+  engine::input_from_memory(in, text);
+  engine::ByteOutput out;
+  engine::output_to_memory(out, stream);
+  codec::write_header(out, type, text_size);
+  codec::Progress progress;
+  const codec::CompressResult result = codec::encode_text(*encoder, in, out, text_size, progress);
+  FUZZ_CHECK(engine::output_flush(out));
+  FUZZ_CHECK(result.status == codec::CompressStatus::ok);
+  FUZZ_CHECK(result.bytes_read == text.size());
+  FUZZ_CHECK(stream.size() == QUARN_HEADER_SIZE + size_t{result.code_size});
+  return stream;
+}
+
+template <typename LevelEncoder>
+void check_level(std::span<const uint8_t> text, uint8_t type) {
+  const std::vector<uint8_t> stream =
+      compress_level<LevelEncoder>(text, type, codec::FeedThread::never);
+  FUZZ_CHECK(compress_level<LevelEncoder>(text, type, codec::FeedThread::always) == stream);
+  check_restores(restore(fuzz::Conversion::none, stream, 0), text);
 }
 
 }  // namespace
@@ -126,5 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(r.output.size() == r.result.restored_count);
     FUZZ_CHECK(std::equal(r.output.begin(), r.output.end(), text.begin()));
   }
+
+  check_level<codec::FastEncoder>(text, type);
+  check_level<codec::OptimalEncoder>(text, type);
   return 0;
 }

@@ -12,8 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "codec/compress_level.h"
 #include "codec/decoder.h"
 #include "codec/encoder.h"
+#include "codec/fast_encoder.h"
+#include "codec/optimal_encoder.h"
 #include "codec/progress.h"
 #include "codec/stream_header.h"
 #include "engine/position_code.h"
@@ -47,6 +50,50 @@ inline Compressed compress(std::span<const uint8_t> text,
                            uint8_t stream_type = codec::STREAM_TYPE_PC) {
   codec::Progress none;
   return compress(text, stream_type, static_cast<uint32_t>(text.size()), none);
+}
+
+// Compressing at a level, the search in turn with the coder or on a thread
+// of its own.
+inline Compressed compress_at(codec::CompressLevel level, std::span<const uint8_t> text,
+                              uint8_t stream_type, uint32_t text_size, codec::Progress& progress,
+                              size_t limit = SIZE_MAX,
+                              codec::FeedThread thread = codec::FeedThread::never) {
+  if (level == codec::CompressLevel::standard) {
+    return compress(text, stream_type, text_size, progress, limit, thread);
+  }
+  Compressed c;
+  engine::ByteInput in;
+  engine::input_from_memory(in, text);
+  engine::ByteOutput out;
+  engine::output_to_memory(out, c.stream, limit);
+  codec::write_header(out, stream_type, text_size);
+  if (level == codec::CompressLevel::fast) {
+    const auto encoder = std::make_unique<codec::FastEncoder>();
+    encoder->feed_thread = thread;
+    c.result = codec::encode_text(*encoder, in, out, text_size, progress);
+  } else {
+    const auto encoder = std::make_unique<codec::OptimalEncoder>();
+    encoder->feed_thread = thread;
+    c.result = codec::encode_text(*encoder, in, out, text_size, progress);
+  }
+  engine::output_flush(out);
+  return c;
+}
+
+inline Compressed compress_at(codec::CompressLevel level, std::span<const uint8_t> text,
+                              codec::FeedThread thread = codec::FeedThread::never) {
+  codec::Progress none;
+  return compress_at(level, text, codec::STREAM_TYPE_PC, static_cast<uint32_t>(text.size()), none,
+                     SIZE_MAX, thread);
+}
+
+inline const char* level_name(codec::CompressLevel level) {
+  switch (level) {
+    case codec::CompressLevel::standard: return "standard";
+    case codec::CompressLevel::fast: return "fast";
+    case codec::CompressLevel::best: return "best";
+  }
+  return "";
 }
 
 struct Restored {
