@@ -24,17 +24,25 @@ quarn_status write_failure(const engine::ByteOutput& out) {
 
 }  // namespace
 
+CompressResult encode_at_level(quarn_context& context, engine::ByteInput& in,
+                               engine::ByteOutput& out, uint32_t text_size, Progress& progress) {
+  const FeedThread thread = context.threads >= 2 ? FeedThread::always : FeedThread::never;
+  if (context.level != CompressLevel::standard) {
+    return encode_text(context.level, thread, in, out, text_size, progress);
+  }
+  if (!context.encoder) context.encoder = std::make_unique<Encoder>();
+  context.encoder->feed_thread = thread;
+  return encode_text(*context.encoder, in, out, text_size, progress);
+}
+
 quarn_status compress_run(quarn_context& context, uint8_t stream_type, uint32_t text_size,
                           engine::ByteInput& in, engine::ByteOutput& out) {
-  if (!context.encoder) context.encoder = std::make_unique<Encoder>();
-  Encoder& encoder = *context.encoder;
-  encoder.feed_thread = context.threads >= 2 ? FeedThread::always : FeedThread::never;
   write_header(out, stream_type, text_size);
   // On its own, so that an output that cannot be written fails before the
   // job is reported as started.
   if (!engine::output_flush(out)) return write_failure(out);
   Progress progress = progress_of(context);
-  const CompressResult result = encode_text(encoder, in, out, text_size, progress);
+  const CompressResult result = encode_at_level(context, in, out, text_size, progress);
   const bool flushed = engine::output_flush(out);
   context.counts.text_size = result.bytes_read;
   context.counts.stream_size = engine::output_count(out);

@@ -68,6 +68,24 @@ quarn_status quarn_set_threads(quarn_context* context, unsigned threads) {
   return QUARN_OK;
 }
 
+quarn_status quarn_set_level(quarn_context* context, int level) {
+  using quarn::codec::CompressLevel;
+  if (context == nullptr) return QUARN_INVALID_ARGUMENT;
+  switch (level) {
+    case QUARN_LEVEL_DEFAULT:
+      context->level = CompressLevel::standard;
+      return QUARN_OK;
+    case QUARN_LEVEL_FAST:
+      context->level = CompressLevel::fast;
+      return QUARN_OK;
+    case QUARN_LEVEL_BEST:
+      context->level = CompressLevel::best;
+      return QUARN_OK;
+    default:
+      return QUARN_INVALID_ARGUMENT;
+  }
+}
+
 quarn_status quarn_set_progress(quarn_context* context, quarn_progress_fn progress, void* user,
                                 uint32_t marks) {
   if (context == nullptr || marks == 0) return QUARN_INVALID_ARGUMENT;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "codec/compress_level.h"
 #include "codec/decoder.h"
 #include "codec/encoder.h"
 #include "codec/stream_header.h"
@@ -32,6 +33,11 @@ quarn_status compress_run(quarn_context& context, uint8_t stream_type, uint32_t 
 // says, and flushes it.
 quarn_status restore_run(quarn_context& context, engine::ByteInput& in, engine::ByteOutput& out);
 
+// encode_text at the context's level and with its threads; the standard
+// level reuses the context's encoder.
+CompressResult encode_at_level(quarn_context& context, engine::ByteInput& in,
+                               engine::ByteOutput& out, uint32_t text_size, Progress& progress);
+
 // Restores the stream read through `read` and compresses the text again as
 // it comes, comparing the two streams.
 quarn_status verify_run(quarn_context& context, engine::ReadFn read, void* user);
@@ -45,6 +51,7 @@ quarn_status with_context(quarn_context* context, Body body) noexcept;
 
 struct quarn_context {
   unsigned threads = 1;
+  quarn::codec::CompressLevel level = quarn::codec::CompressLevel::standard;
   quarn_progress_fn progress = nullptr;
   void* progress_user = nullptr;
   uint32_t marks = 1;

@@ -140,10 +140,7 @@ quarn_status verify_run(quarn_context& context, engine::ReadFn read, void* user)
       return QUARN_READ_FAILED;
   }
   if (!context.decoder) context.decoder = std::make_unique<Decoder>();
-  if (!context.encoder) context.encoder = std::make_unique<Encoder>();
   Decoder& decoder = *context.decoder;
-  Encoder& encoder = *context.encoder;
-  encoder.feed_thread = context.threads >= 2 ? FeedThread::always : FeedThread::never;
   c.decoder = &decoder;
   expand_begin(decoder, c.stream_in, header.text_size, c.progress);
 
@@ -154,7 +151,7 @@ quarn_status verify_run(quarn_context& context, engine::ReadFn read, void* user)
   engine::output_to_callback(again, compare_written, &c);
   write_header(again, header.stream_type, header.text_size);
   Progress quiet;
-  if (engine::output_flush(again)) encode_text(encoder, text_in, again, header.text_size, quiet);
+  if (engine::output_flush(again)) encode_at_level(context, text_in, again, header.text_size, quiet);
   engine::output_flush(again);
   // The stored stream must end where the new one does: bytes after it are
   // not the standard encoder's either.

@@ -154,35 +154,64 @@ int restore(Job& job) {
   return 0;
 }
 
-// Checks one stream; true when it verifies. One line on standard output.
-bool check_stream(quarn_context* context, const char* name) {
+// The levels a stream may have been written at, the standard one first.
+struct LevelName {
+  int level;
+  const char* option;
+};
+constexpr LevelName LEVELS[] = {
+    {QUARN_LEVEL_DEFAULT, nullptr}, {QUARN_LEVEL_FAST, "--fast"}, {QUARN_LEVEL_BEST, "--best"}};
+
+// Restores and compresses `name` again at `level`; the header read alone
+// when it is no stream.
+quarn_status check_at_level(quarn_context* context, const char* name, int level,
+                            quarn_header& header, bool& opened, uint64_t& restored) {
+  restored = 0;
   FileHandle input;
-  if (!open_input(input, name)) {
+  opened = open_input(input, name);
+  if (!opened) return QUARN_READ_FAILED;
+  uint8_t header_bytes[QUARN_HEADER_SIZE];
+  const ptrdiff_t got = read_fully(input.fd, header_bytes, sizeof header_bytes);
+  if (got < 0) return QUARN_READ_FAILED;
+  const quarn_status header_status =
+      quarn_read_header(header_bytes, static_cast<size_t>(got), &header);
+  if (header_status != QUARN_OK) return header_status;
+  quarn_set_level(context, level);
+  FileReader reader{input.fd, header_bytes, sizeof header_bytes};
+  const quarn_status status = quarn_verify_stream(context, read_file, &reader);
+  quarn_counts counts{};
+  quarn_get_counts(context, &counts);
+  restored = counts.text_size;
+  return status;
+}
+
+// Checks one stream; true when it verifies. One line on standard output.
+// A stream the standard encoder did not reproduce may have been written at
+// another level: each is tried in turn (the file read again each time).
+bool check_stream(quarn_context* context, const char* name) {
+  quarn_header header{};
+  quarn_status status = QUARN_NOT_REPRODUCED;
+  const char* level_option = nullptr;
+  bool opened = true;
+  uint64_t restored_count = 0;
+  for (const LevelName& level : LEVELS) {
+    status = check_at_level(context, name, level.level, header, opened, restored_count);
+    level_option = level.option;
+    if (status != QUARN_NOT_REPRODUCED) break;
+  }
+  if (!opened) {
     say("%s: cannot be opened\n", name);
     return false;
   }
-  uint8_t header_bytes[QUARN_HEADER_SIZE];
-  const ptrdiff_t got = read_fully(input.fd, header_bytes, sizeof header_bytes);
-  quarn_header header{};
-  const quarn_status header_status =
-      got < 0 ? QUARN_READ_FAILED
-              : quarn_read_header(header_bytes, static_cast<size_t>(got), &header);
-  quarn_status status = header_status;
-  if (header_status == QUARN_OK) {
-    FileReader reader{input.fd, header_bytes, sizeof header_bytes};
-    status = quarn_verify_stream(context, read_file, &reader);
-  }
-  quarn_counts counts{};
-  quarn_get_counts(context, &counts);
-  const auto restored = static_cast<unsigned long>(counts.text_size);
+  const auto restored = static_cast<unsigned long>(restored_count);
   switch (status) {
     case QUARN_OK:
-      say("%s: ok, %lu bytes, %s, verified by compressing again\n", name, restored,
-          header.stream_type == QUARN_TYPE_PC ? "PC text" : "host data");
+      say("%s: ok, %lu bytes, %s, verified by compressing again%s%s\n", name, restored,
+          header.stream_type == QUARN_TYPE_PC ? "PC text" : "host data",
+          level_option != nullptr ? " at " : "", level_option != nullptr ? level_option : "");
       return true;
     case QUARN_TRUNCATED:
-      say("%s: truncated after %lu bytes\n", name,
-          header_status == QUARN_OK ? restored : 0ul);
+      say("%s: truncated after %lu bytes\n", name, restored);
       return false;
     case QUARN_DAMAGED:
       say("%s: damaged\n", name);
@@ -259,6 +288,17 @@ void say_version(const Edition& edition) {
 }  // namespace
 
 int run_program(const Edition& edition, int argc, char** argv) {
+  // --fast or --best before the mode letter chooses another encoder; without
+  // them the program is what it always was.
+  const LevelName* level = &LEVELS[0];
+  for (const LevelName& option : LEVELS) {
+    if (option.option != nullptr && argc > 1 && std::strcmp(argv[1], option.option) == 0) {
+      level = &option;
+      --argc;
+      ++argv;
+      break;
+    }
+  }
   // Asked where users of any Unix tool ask, the program answers and
   // succeeds. Only these exact words count: everything else on the command
   // line, a wrong mode letter included, is handled as it always was.
@@ -287,6 +327,11 @@ int run_program(const Edition& edition, int argc, char** argv) {
     say("??? %s\n", mode);
     return 1;
   }
+  const bool compressing = mode[0] == 'e' || mode[0] == 'E';
+  if (level->option != nullptr && !compressing) {
+    complain("\nError: %s applies to compressing only.\n", level->option);
+    return 1;
+  }
   if (checking) return check_streams(argc - 2, argv + 2);
   const std::optional<uint32_t> length = check_arguments(edition, argc, argv);
   if (!length) return 1;
@@ -305,7 +350,7 @@ int run_program(const Edition& edition, int argc, char** argv) {
   }
   // The second searcher pays only where a processor is free for it.
   quarn_set_threads(job.context.get(), two_processors() ? 2 : 1);
-  const bool compressing = mode[0] == 'e' || mode[0] == 'E';
+  quarn_set_level(job.context.get(), level->level);
   return compressing ? compress(job) : restore(job);
 }
 

@@ -114,6 +114,19 @@ QUARN_API void quarn_context_free(quarn_context* context);
  * is the same either way. Other values: QUARN_INVALID_ARGUMENT. */
 QUARN_API quarn_status quarn_set_threads(quarn_context* context, unsigned threads);
 
+/* Compressing: which encoder writes the stream. Every level writes streams
+ * that every reader of the format restores; only QUARN_LEVEL_DEFAULT (the
+ * default) writes exactly the standard encoder's streams, bit for bit, as
+ * old archives hold them. QUARN_LEVEL_FAST: several times faster, slightly
+ * larger streams. QUARN_LEVEL_BEST: smaller streams, slower. Checking a
+ * stream (quarn_verify_*) compresses again at the context's level. */
+typedef enum quarn_level {
+  QUARN_LEVEL_DEFAULT = 0,
+  QUARN_LEVEL_FAST = 1,
+  QUARN_LEVEL_BEST = 2
+} quarn_level;
+QUARN_API quarn_status quarn_set_level(quarn_context* context, int level);
+
 /* Progress: `progress` is called once with done = 0 when a non-empty job
  * starts (the header is then read or written), and then each time the
  * count of text bytes done passes the next of `marks` evenly spaced marks

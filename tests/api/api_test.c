@@ -525,6 +525,33 @@ static void test_verify(void) {
   free(text);
 }
 
+/* The other levels: streams every reader restores, checked at their level. */
+static void test_levels(void) {
+  const size_t size = 40000;
+  unsigned char* text = make_text(size);
+  unsigned char* stream = malloc((size_t)quarn_compress_bound(size));
+  unsigned char* out = malloc(size);
+  quarn_context* context = quarn_context_new();
+  CHECK_STATUS(quarn_set_level(context, 7), QUARN_INVALID_ARGUMENT);
+  CHECK_STATUS(quarn_set_level(NULL, QUARN_LEVEL_FAST), QUARN_INVALID_ARGUMENT);
+  const int levels[] = {QUARN_LEVEL_FAST, QUARN_LEVEL_BEST};
+  for (int i = 0; i < 2; ++i) {
+    CHECK_STATUS(quarn_set_level(context, levels[i]), QUARN_OK);
+    size_t stream_size = 0;
+    CHECK_STATUS(quarn_compress_buffer(context, QUARN_TYPE_PC, text, size, stream,
+                                       (size_t)quarn_compress_bound(size), &stream_size),
+                 QUARN_OK);
+    size_t written = 0;
+    CHECK_STATUS(quarn_restore_buffer(NULL, stream, stream_size, out, size, &written), QUARN_OK);
+    CHECK(written == size && memcmp(out, text, size) == 0);
+    CHECK_STATUS(quarn_verify_buffer(context, stream, stream_size), QUARN_OK);
+  }
+  quarn_context_free(context);
+  free(out);
+  free(stream);
+  free(text);
+}
+
 static void test_status_texts(void) {
   for (int s = QUARN_OK; s <= QUARN_NOT_REPRODUCED; ++s) {
     const char* text = quarn_status_text((quarn_status)s);
@@ -549,6 +576,7 @@ int main(void) {
   test_progress();
   test_threads_and_trailing_bytes();
   test_verify();
+  test_levels();
   test_status_texts();
   if (failures != 0) {
     fprintf(stderr, "%d checks failed\n", failures);

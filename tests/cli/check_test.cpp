@@ -75,3 +75,45 @@ INSTANTIATE_TEST_SUITE_P(Editions, Check, ::testing::ValuesIn(EDITIONS),
 
 }  // namespace
 }  // namespace quarn::cli_test
+
+namespace quarn::cli_test {
+namespace {
+
+// --fast and --best before the mode letter: streams every edition restores,
+// that mode t verifies at their level; refused for anything but compressing.
+class Levels : public CliTest, public ::testing::WithParamInterface<const Edition*> {};
+
+TEST_P(Levels, StreamsOfEachLevelRestoreAndCheck) {
+  const Edition& edition = *GetParam();
+  const std::string text = repeat(data_file("dos_text.txt"), 20);
+  write("text", text);
+  for (const std::string option : {"--fast", "--best"}) {
+    SCOPED_TRACE(option);
+    const Outcome compressed = run(edition, {option, "e", "text", "level.q"});
+    ASSERT_TRUE(exited_with(compressed, 0));
+    EXPECT_EQ(read("level.q")[0], static_cast<char>(edition.type_byte));
+    ASSERT_TRUE(exited_with(run(BINARY, {"d", "level.q", "restored"}), 0));
+    EXPECT_TRUE(read("restored") == text);
+    const Outcome checked = run(edition, {"t", "level.q"});
+    EXPECT_TRUE(exited_with(checked, 0));
+    EXPECT_NE(checked.out.find("verified by compressing again at " + option + "\n"),
+              std::string::npos)
+        << checked.out;
+    for (const char* mode : {"d", "t"}) {
+      const Outcome refused = run(edition, {option, mode, "level.q", "out"});
+      EXPECT_TRUE(exited_with(refused, 1));
+      EXPECT_EQ(refused.err, "\nError: " + option + " applies to compressing only.\n");
+      EXPECT_FALSE(exists("out"));
+    }
+  }
+  // Without an option the program is what it always was.
+  const Outcome plain = run(edition, {"e", "text", "plain.q"});
+  ASSERT_TRUE(exited_with(plain, 0));
+  EXPECT_EQ(read("plain.q"), compress(edition, text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, Levels, ::testing::ValuesIn(EDITIONS),
+                         [](const auto& info) { return std::string(info.param->name); });
+
+}  // namespace
+}  // namespace quarn::cli_test
