@@ -60,6 +60,9 @@ inline void adopt_children(SymbolModel& m, unsigned node) {
 // The update as the format defines it, from node p up to the root: each
 // node gains one, and one that now outweighs the node after it trades
 // places with the last node of lower frequency before the walk goes on.
+// Nodes a swap's scan tests at once.
+inline constexpr unsigned SCAN_STRIDE = 8;
+
 template <typename TreeWatch>
 void model_update_walk(SymbolModel& m, unsigned p, TreeWatch& watch) {
   do {
@@ -67,7 +70,17 @@ void model_update_walk(SymbolModel& m, unsigned p, TreeWatch& watch) {
     m.node_freq[p] = f;
     if (m.node_freq[p + 1] < f) {
       // Move past every node of lower frequency, never past an equal one.
+      // The frequencies after p are in order, so those below f come first
+      // and counting them finds the place; eight at a time, without a
+      // branch per node, where eight lie below the sentinel.
       unsigned q = p + 1;
+      while (q + SCAN_STRIDE < NODE_COUNT) {
+        unsigned below = 0;
+#pragma GCC unroll 8
+        for (unsigned k = 1; k <= SCAN_STRIDE; ++k) below += m.node_freq[q + k] < f;
+        q += below;
+        if (below < SCAN_STRIDE) break;
+      }
       while (m.node_freq[q + 1] < f) ++q;
       m.node_freq[p] = m.node_freq[q];
       m.node_freq[q] = f;
