@@ -15,8 +15,8 @@ enum class MeasureStatus {
   ok,
   unmeasurable,  // no length can be learnt without reading (a pipe, say)
   read_failed,
-  too_large,      // the length field cannot hold it
-  reopen_failed,  // the message is already out
+  too_large,  // the length field cannot hold it
+  reported,   // failed, and the message is already out
 };
 
 // Leaves the input's length in `size`, and `file` open at its first byte.
@@ -51,5 +51,9 @@ MeasureStatus measure_by_seeking(FileHandle& file, const char* name, uint64_t& s
 // Counts the input by reading it through, then opens it again, as the host
 // edition does; the input is never seeked.
 MeasureStatus measure_input(FileHandle& file, const char* name, uint64_t& size);
+// Every edition, for an input that is not a regular file (or is standard
+// input): reads it once into a temporary file, counting, and leaves `file`
+// on that copy's first byte.
+MeasureStatus spool_input(FileHandle& file, const char* name, uint64_t& size);
 
 }  // namespace quarn::frontend
