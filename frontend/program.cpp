@@ -80,9 +80,6 @@ int compress(Job& job) {
   switch (measure(job.input, job.input_name, size)) {
     case MeasureStatus::ok:
       break;
-    case MeasureStatus::unmeasurable:
-      complain("\nError: the length of %s cannot be found.\n", input);
-      return 1;
     case MeasureStatus::read_failed:
       return input_failure(input, "cannot be read");
     case MeasureStatus::too_large:
