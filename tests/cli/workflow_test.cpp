@@ -152,11 +152,13 @@ TEST_P(Workflow, StandardInputIsSpooledInConstantMemory) {
 
 // ---- the reasons of the system ----
 
-TEST_P(Workflow, AnInputThatCannotBeReadAgainIsNamedWithTheReason) {
+// Only the host edition opens its input twice.
+class HostEdition : public CliTest {};
+
+TEST_F(HostEdition, AnInputThatCannotBeOpenedAgainIsNamedWithTheReason) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows removes no file that a program holds open";
 #else
-  if (&edition() != &HOST) GTEST_SKIP() << "only the host edition opens its input twice";
   // Counting the bytes of a large sparse file takes a moment, in which its
   // name goes.
   write("big", "");
