@@ -7,15 +7,26 @@
 
 namespace quarn::frontend {
 
+namespace {
+
+// Where the job's texts go; set once, before the banner.
+bool texts_on_error_stream = false;
+
+std::FILE* job_console() { return texts_on_error_stream ? stderr : stdout; }
+
+}  // namespace
+
+void say_on_error_stream() { texts_on_error_stream = true; }
+
 void say(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(stdout, format, args);
+  std::vfprintf(job_console(), format, args);
   va_end(args);
 }
 
 void complain(const char* format, ...) {
-  std::fflush(stdout);
+  std::fflush(job_console());
   va_list args;
   va_start(args, format);
   std::vfprintf(stderr, format, args);
@@ -35,7 +46,8 @@ const char PLAIN_BLOCK[] = {static_cast<char>(PROGRESS_BLOCK), '\0'};
 
 ProgressConsole progress_console(const char* start_line, bool bar) {
   ProgressConsole console{start_line, nullptr};
-  if (bar) console.block = platform::output_is_utf8_terminal() ? PROGRESS_BLOCK_UTF8 : PLAIN_BLOCK;
+  const int fd = texts_on_error_stream ? platform::STANDARD_ERROR : platform::STANDARD_OUTPUT;
+  if (bar) console.block = platform::terminal_shows_utf8(fd) ? PROGRESS_BLOCK_UTF8 : PLAIN_BLOCK;
   return console;
 }
 
@@ -47,8 +59,8 @@ void show_progress(void* user, uint64_t done, uint64_t total) {
     return;
   }
   if (console.block == nullptr) return;
-  std::fputs(console.block, stdout);
-  std::fflush(stdout);
+  std::fputs(console.block, job_console());
+  std::fflush(job_console());
 }
 
 }  // namespace quarn::frontend

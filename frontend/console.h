@@ -1,7 +1,9 @@
 // Everything the programs say. Texts of the job itself (banner, lengths,
-// progress, statistics) go to standard output; errors that end a run go to
-// the error stream, framed by newlines so that they stand clear of a
-// progress bar left without its line end.
+// progress, statistics) go to standard output, or to the error stream when
+// standard output carries the job's data; errors that end a run go to the
+// error stream, framed by newlines so that they stand clear of a progress
+// bar left without its line end. A console that fails (its reader went
+// away) ends nothing: the job goes on and its result counts.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +22,13 @@ inline constexpr const char* PROGRESS_BLOCK_UTF8 = "\xE2\x96\xA0";
 inline constexpr const char* CANT_WRITE = "Can't write.";
 inline constexpr const char* CANT_READ = "Can't read";
 
-// printf to standard output.
+// From now on, the job's texts go to the error stream: standard output
+// carries the data alone.
+void say_on_error_stream();
+
+// printf to the job's console: standard output, unless said otherwise.
 void say(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// printf to the error stream, after standard output has been flushed.
+// printf to the error stream, after the job's console has been flushed.
 void complain(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // "\n<message>\n" on the error stream; the run's exit status is then 1.
@@ -36,7 +42,7 @@ struct ProgressConsole {
 };
 
 // A console for a job that starts with `start_line`, with a bar or not.
-// Blocks are drawn as the UTF-8 square when standard output is a terminal
+// Blocks are drawn as the UTF-8 square when the job's console is a terminal
 // that shows UTF-8 (its locale says so; on Windows, the console's output
 // code page), as the byte 0xFE everywhere else, which consoles using the
 // OEM code page 437 or 850 show as a block.

@@ -13,10 +13,9 @@ namespace quarn::frontend {
 
 enum class MeasureStatus {
   ok,
-  unmeasurable,  // no length can be learnt without reading (a pipe, say)
   read_failed,
-  too_large,      // the length field cannot hold it
-  reopen_failed,  // the message is already out
+  too_large,  // the length field cannot hold it
+  reported,   // failed, and the message is already out
 };
 
 // Leaves the input's length in `size`, and `file` open at its first byte.
@@ -45,11 +44,15 @@ extern const Edition pc_edition;      // quarn
 extern const Edition binary_edition;  // quarnbin
 extern const Edition host_edition;    // quarnhost
 
-// Finds the length by seeking to the end, as the PC text and binary
-// editions do; no byte is read.
+// Finds the length of a regular file by seeking to the end, as the PC text
+// and binary editions do; no byte is read.
 MeasureStatus measure_by_seeking(FileHandle& file, const char* name, uint64_t& size);
-// Counts the input by reading it through, then opens it again, as the host
-// edition does; the input is never seeked.
+// Counts a regular file by reading it through, then opens it again, as the
+// host edition does; the input is never seeked.
 MeasureStatus measure_input(FileHandle& file, const char* name, uint64_t& size);
+// Every edition, for an input that is not a regular file (or is standard
+// input): reads it once into a temporary file, counting, and leaves `file`
+// on that copy's first byte.
+MeasureStatus spool_input(FileHandle& file, const char* name, uint64_t& size);
 
 }  // namespace quarn::frontend

@@ -7,17 +7,25 @@
 
 namespace quarn::frontend {
 
+bool is_standard_stream(const char* name) { return std::strcmp(name, "-") == 0; }
+
+const char* input_label(const char* name) {
+  return is_standard_stream(name) ? "standard input" : name;
+}
+
+const char* output_label(const char* name) {
+  return is_standard_stream(name) ? "standard output" : name;
+}
+
 FileHandle::~FileHandle() {
   if (fd >= 0) platform::close_descriptor(fd);
 }
 
 bool open_input(FileHandle& file, const char* name) {
-  file.fd = platform::open_for_reading(name);
-  return file.fd >= 0;
-}
-
-bool open_output(FileHandle& file, const char* name) {
-  file.fd = platform::open_for_writing(name);
+  // A descriptor of its own on standard input, so that closing the input
+  // leaves descriptor 0 in place.
+  file.fd = is_standard_stream(name) ? platform::duplicate_descriptor(platform::STANDARD_INPUT)
+                                     : platform::open_for_reading(name);
   return file.fd >= 0;
 }
 
@@ -28,11 +36,45 @@ bool close_file(FileHandle& file) {
 }
 
 bool same_file(const FileHandle& input, const char* name) {
+  if (is_standard_stream(name)) {
+    return platform::is_same_regular_file(input.fd, platform::STANDARD_OUTPUT);
+  }
   return platform::is_same_file(input.fd, name);
 }
 
 std::optional<uint64_t> file_size(const FileHandle& file) {
   return platform::descriptor_size(file.fd);
+}
+
+bool is_regular_file(const FileHandle& file) { return platform::is_regular_file(file.fd); }
+
+std::string system_reason() { return platform::last_error(); }
+
+Output::~Output() {
+  if (!removable) return;
+  close_file(file);
+  platform::remove_file(name);
+}
+
+bool open_output(Output& output, const char* name) {
+  output.name = name;
+  output.removable = false;
+  output.file.fd = is_standard_stream(name)
+                       ? platform::duplicate_descriptor(platform::STANDARD_OUTPUT)
+                       : platform::create_file(name, output.removable);
+  return output.file.fd >= 0;
+}
+
+bool close_output(Output& output) { return close_file(output.file); }
+
+void keep_output(Output& output) {
+  if (!output.removable) return;
+  output.removable = false;
+  platform::keep_on_interrupt();
+}
+
+bool output_is_terminal(const char* name) {
+  return is_standard_stream(name) && platform::is_terminal(platform::STANDARD_OUTPUT);
 }
 
 ptrdiff_t read_file(void* user, void* buffer, size_t capacity) {

@@ -1,4 +1,5 @@
 #include <memory>
+#include <string>
 
 #include "console.h"
 #include "edition.h"
@@ -23,8 +24,10 @@ MeasureStatus measure_input(FileHandle& file, const char* name, uint64_t& size) 
 
   close_file(file);
   if (!open_input(file, name)) {
+    const std::string reason = system_reason();
     say("Cannot re-open %s\n", name);
-    return MeasureStatus::reopen_failed;
+    complain("\nError: cannot open %s again: %s.\n", name, reason.c_str());
+    return MeasureStatus::reported;
   }
   return MeasureStatus::ok;
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "arguments.h"
 #include "console.h"
@@ -26,9 +27,16 @@ struct Job {
   Context context;
 };
 
-bool create_output(FileHandle& output, const char* name) {
+// "??? NAME" as ever, and the system's reason on the error stream.
+void cannot_open(const char* name, const char* what) {
+  const std::string reason = system_reason();
+  say("??? %s\n", name);
+  complain("\nError: cannot %s %s: %s.\n", what, name, reason.c_str());
+}
+
+bool create_output(Output& output, const char* name) {
   if (!open_output(output, name)) {
-    say("??? %s\n", name);
+    cannot_open(name, "create");
     return false;
   }
   return true;
@@ -57,38 +65,49 @@ const char* restore_failure(quarn_status status) {
 
 int compress(Job& job) {
   const Edition& edition = job.edition;
+  if (output_is_terminal(job.output_name)) {
+    complain("\nError: compressed data is not written to a terminal.\n");
+    return 1;
+  }
+  // A regular file is measured as the edition measures it. Anything else
+  // (standard input, a pipe, a FIFO, a device) has no length to seek to,
+  // and may give its bytes only once: it is read once, into a temporary
+  // file, which is then compressed.
+  const char* input = input_label(job.input_name);
+  const bool spooled = is_standard_stream(job.input_name) || !is_regular_file(job.input);
+  const MeasureFn measure = spooled ? spool_input : edition.measure_input;
   uint64_t size = 0;
-  switch (edition.measure_input(job.input, job.input_name, size)) {
+  switch (measure(job.input, job.input_name, size)) {
     case MeasureStatus::ok:
       break;
-    case MeasureStatus::unmeasurable:
-      complain("\nError: the length of %s cannot be found.\n", job.input_name);
-      return 1;
     case MeasureStatus::read_failed:
-      return input_failure(job.input_name, "cannot be read");
+      return input_failure(input, "cannot be read");
     case MeasureStatus::too_large:
-      complain("\nError: %s is too large: a stream holds at most %lu bytes.\n", job.input_name,
+      complain("\nError: %s is too large: a stream holds at most %lu bytes.\n", input,
                static_cast<unsigned long>(QUARN_MAX_TEXT_SIZE));
       return 1;
-    case MeasureStatus::reopen_failed:
+    case MeasureStatus::reported:
       return 1;
   }
 
-  FileHandle output;
+  // Every return before keep_output removes the output again: a stream
+  // that did not come out whole is no stream.
+  Output output;
   if (!create_output(output, job.output_name)) return 1;
   ProgressConsole console = progress_console("In : %lu bytes\n", edition.shows_progress);
   quarn_set_progress(job.context.get(), show_progress, &console, COMPRESS_PROGRESS_MARKS);
   FileReader reader{job.input.fd};
   const quarn_status status =
       quarn_compress_stream(job.context.get(), edition.stream_type, size, read_file, &reader,
-                            write_file, &output);
-  const bool closed = close_file(output);
+                            write_file, &output.file);
+  const bool closed = close_output(output);
   if (!closed || status == QUARN_WRITE_FAILED) return fatal_error(CANT_WRITE);
-  if (status == QUARN_READ_FAILED) return input_failure(job.input_name, "cannot be read");
+  if (status == QUARN_READ_FAILED) return input_failure(input, "cannot be read");
   if (status == QUARN_SIZE_CHANGED) {
-    return input_failure(job.input_name, "changed size while it was compressed");
+    return input_failure(input, "changed size while it was compressed");
   }
-  if (status != QUARN_OK) return input_failure(job.input_name, quarn_status_text(status));
+  if (status != QUARN_OK) return input_failure(input, quarn_status_text(status));
+  keep_output(output);
   quarn_counts counts;
   quarn_get_counts(job.context.get(), &counts);
   if (size != 0) {
@@ -111,10 +130,10 @@ int restore(Job& job) {
     case QUARN_OK:
       break;
     case QUARN_NOT_A_STREAM:
-      say(edition.rejection, job.input_name);
+      say(edition.rejection, input_label(job.input_name));
       return 1;
     default:
-      return input_failure(job.input_name, restore_failure(QUARN_TRUNCATED));
+      return input_failure(input_label(job.input_name), restore_failure(QUARN_TRUNCATED));
   }
   // A length that the stream's bytes cannot hold is refused at once, before
   // gigabytes of nothing are written: a cut stream, or no stream at all (a
@@ -131,18 +150,23 @@ int restore(Job& job) {
     return 1;
   }
 
-  FileHandle output;
+  // An interrupt, or a failure to write, removes the output again; a
+  // stream that ends early or is damaged leaves the bytes it determines.
+  Output output;
   if (!create_output(output, job.output_name)) return 1;
   ProgressConsole console = progress_console(edition.restore_length_line, edition.shows_progress);
   quarn_context* context = job.context.get();
   quarn_set_progress(context, show_progress, &console, RESTORE_PROGRESS_MARKS);
   edition.convert(context, job.length);
   FileReader reader{job.input.fd, header_bytes, sizeof header_bytes};
-  const quarn_status status = quarn_restore_stream(context, read_file, &reader, write_file, &output);
-  const bool closed = close_file(output);
+  const quarn_status status =
+      quarn_restore_stream(context, read_file, &reader, write_file, &output.file);
+  const bool closed = close_output(output);
   if (!closed || status == QUARN_WRITE_FAILED) return fatal_error(CANT_WRITE);
-  if (const char* failure = restore_failure(status)) return input_failure(job.input_name, failure);
-  if (status != QUARN_OK) return input_failure(job.input_name, quarn_status_text(status));
+  keep_output(output);
+  const char* input = input_label(job.input_name);
+  if (const char* failure = restore_failure(status)) return input_failure(input, failure);
+  if (status != QUARN_OK) return input_failure(input, quarn_status_text(status));
   if (header.text_size != 0) say("%s", edition.restored_line);
   quarn_counts counts{};
   quarn_get_counts(context, &counts);
@@ -275,6 +299,11 @@ bool is_mode(const char* mode) {
   return std::strlen(mode) == 1 && std::strchr("DEdeTt", mode[0]) != nullptr;
 }
 
+// Compressing or restoring: the modes that write an output.
+bool is_job_mode(const char* mode) {
+  return std::strlen(mode) == 1 && std::strchr("DEde", mode[0]) != nullptr;
+}
+
 // The banner's first line names the edition and its version; the banner
 // opens with an empty line, which a version query leaves out.
 void say_version(const Edition& edition) {
@@ -308,6 +337,11 @@ int run_program(const Edition& edition, int argc, char** argv) {
   }
   const bool help =
       argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0);
+  // With the data on standard output, everything said goes to the error
+  // stream, the banner first.
+  if (!help && argc > 3 && is_job_mode(argv[1]) && is_standard_stream(argv[3])) {
+    say_on_error_stream();
+  }
   say("%s", edition.banner);
   if (help) {
     say("%s", edition.usage);
@@ -341,11 +375,12 @@ int run_program(const Edition& edition, int argc, char** argv) {
     return 1;
   }
   if (!open_input(job.input, job.input_name)) {
-    say("??? %s\n", job.input_name);
+    cannot_open(job.input_name, "open");
     return 1;
   }
   if (same_file(job.input, job.output_name)) {
-    complain("\nError: %s and %s are the same file.\n", job.input_name, job.output_name);
+    complain("\nError: %s and %s are the same file.\n", input_label(job.input_name),
+             output_label(job.output_name));
     return 1;
   }
   // The second searcher pays only where a processor is free for it.

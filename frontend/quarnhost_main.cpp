@@ -3,5 +3,6 @@
 
 int main(int argc, char** argv) {
   const auto arguments = quarn::frontend::platform::start_program(argc, argv);
+  if (!arguments.ready) return 1;
   return quarn::frontend::run_program(quarn::frontend::host_edition, arguments.count, arguments.values);
 }

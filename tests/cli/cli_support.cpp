@@ -151,6 +151,13 @@ Outcome CliTest::run(const Edition& edition, const std::vector<std::string>& arg
   return cli_test::run(argv, dir_.path(), input);
 }
 
+Outcome CliTest::run(const Edition& edition, const std::vector<std::string>& args,
+                     const Launch& launch) const {
+  std::vector<std::string> argv{edition.path};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return cli_test::run(argv, dir_.path(), launch);
+}
+
 std::string CliTest::compress(const Edition& edition, const std::string& content) {
   write("compress.in", content);
   const Outcome outcome = run(edition, {"e", "compress.in", "compress.out"});

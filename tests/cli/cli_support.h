@@ -67,6 +67,8 @@ class CliTest : public ::testing::Test {
   // Runs `edition` with `args` (file names relative to the fresh directory).
   Outcome run(const Edition& edition, const std::vector<std::string>& args,
               const std::optional<std::string>& input = std::nullopt) const;
+  Outcome run(const Edition& edition, const std::vector<std::string>& args,
+              const Launch& launch) const;
 
   // Compresses `content` with `edition` and returns the stream; the run
   // must succeed.

@@ -58,20 +58,24 @@ TEST_P(Console, AModeThatIsNotOneOfDEdeIsRefusedAndCreatesNothing) {
   }
 }
 
-TEST_P(Console, AnInputThatCannotBeOpenedIsNamed) {
+// "??? NAME" on standard output, as ever; the system's reason follows on
+// the error stream.
+TEST_P(Console, AnInputThatCannotBeOpenedIsNamedWithTheReason) {
   ASSERT_TRUE(std::filesystem::create_directory(at("folder")));
   for (const std::string mode : {"e", "d"}) {
-    for (const std::string input : {"missing", "folder"}) {
+    for (const auto& [input, reason] : {std::pair<std::string, std::string>{"missing",
+                                                                            "No such file or directory"},
+                                        {"folder", "Is a directory"}}) {
       const Outcome outcome = run(edition(), {mode, input, "out"});
       EXPECT_TRUE(exited_with(outcome, 1)) << mode << " " << input;
       EXPECT_EQ(outcome.out, banner(edition()) + "??? " + input + "\n");
-      EXPECT_EQ(outcome.err, "");
+      EXPECT_EQ(outcome.err, "\nError: cannot open " + input + ": " + reason + ".\n");
       EXPECT_FALSE(exists("out"));
     }
   }
 }
 
-TEST_P(Console, AnOutputThatCannotBeOpenedIsNamed) {
+TEST_P(Console, AnOutputThatCannotBeCreatedIsNamedWithTheReason) {
   ASSERT_TRUE(std::filesystem::create_directory(at("folder")));
   write("plain", "some text to compress");
   write("stream", bytes({0x1F, 0, 0, 0, 1, 0x27}));
@@ -80,7 +84,13 @@ TEST_P(Console, AnOutputThatCannotBeOpenedIsNamed) {
       const Outcome outcome = run(edition(), {mode, input, output});
       EXPECT_TRUE(exited_with(outcome, 1)) << mode << " " << output;
       EXPECT_EQ(outcome.out, banner(edition()) + "??? " + output + "\n");
-      EXPECT_EQ(outcome.err, "");
+      // A folder is refused as "Is a directory" on Unix, as "Permission
+      // denied" on Windows.
+      const std::string start = "\nError: cannot create " + output + ": ";
+      EXPECT_EQ(outcome.err.substr(0, start.size()), start);
+      if (output != "folder") {
+        EXPECT_EQ(outcome.err, start + "No such file or directory.\n");
+      }
     }
   }
 }

@@ -1,16 +1,8 @@
 // How the editions meet: a stream written by any of them restores with any
-// other, converted as its type byte says; the PC text edition's lines, the
-// host edition's records, and the host edition's measuring by reading.
+// other, converted as its type byte says; the PC text edition's lines and
+// the host edition's records. (Inputs that are read once, a FIFO among
+// them: workflow_test.cpp.)
 #include <cctype>
-#include <cerrno>
-#include <thread>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include "cli_support.h"
 #include "codec/ascii_to_ebcdic.h"
@@ -197,137 +189,6 @@ TEST_F(Editions, TheHostEditionRestoresHostDataUnchangedWhateverTheRecordLength)
   EXPECT_EQ(restore(HOST, compress(BINARY, data), "80"), data);
 }
 
-#ifdef _WIN32
-
-TEST(Fifo, NeedsUnixFifos) {
-  GTEST_SKIP() << "Windows has no FIFO that a program opens by name as a file";
-}
-
-#else
-
-// A FIFO has no length to seek to: the PC text and binary editions refuse
-// it; the host edition reads it through, then opens it again and compresses
-// what the second writer sends.
-class Fifo : public CliTest {
- protected:
-  void SetUp() override { ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0); }
-
-  // Opens the FIFO's writing end once the program has its reading end
-  // open (or is opening it); -1 when the program never opens it.
-  int open_writer() {
-    for (int tries = 0; tries < 20000; ++tries) {
-      const int fd = ::open(at("fifo").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fd >= 0) {
-        ::fcntl(fd, F_SETFL, 0);
-        return fd;
-      }
-      if (errno != ENXIO) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return -1;
-  }
-
-  static bool write_all(int fd, const std::string& data) {
-    size_t sent = 0;
-    while (sent < data.size()) {
-      const ssize_t put = ::write(fd, data.data() + sent, data.size() - sent);
-      if (put <= 0) return false;
-      sent += static_cast<size_t>(put);
-    }
-    return true;
-  }
-
-  // Waits until the program has taken every byte written so far, and so
-  // is known to be past its open and reading.
-  static bool wait_until_read(int fd) {
-    for (int tries = 0; tries < 20000; ++tries) {
-      int unread = 0;
-      if (::ioctl(fd, FIONREAD, &unread) != 0) return false;
-      if (unread == 0) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
-
-  // Sends `data` as one writer; with `until_read`, keeps the writing end
-  // open until the program has read it all.
-  bool send(const std::string& data, bool until_read) {
-    const int fd = open_writer();
-    if (fd < 0) return false;
-    const bool sent = write_all(fd, data) && (!until_read || wait_until_read(fd));
-    ::close(fd);
-    return sent;
-  }
-
-  // Waits until `pid` blocks opening a FIFO that has no writer.
-  static bool wait_until_reopening(long pid) {
-    for (int tries = 0; tries < 20000; ++tries) {
-      if (waiting_in(pid) == "wait_for_partner") return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
-  }
-};
-
-TEST_F(Fifo, TheSeekingEditionsCannotFindItsLength) {
-  for (const Edition* edition : {&PC, &BINARY}) {
-    SCOPED_TRACE(edition->name);
-    Child child = start({edition->path, "e", "fifo", "out"}, dir_.path());
-    // The program may be gone before the bytes are: only its open matters.
-    static_cast<void>(send("some bytes", false));
-    const Outcome outcome = finish(child);
-    EXPECT_TRUE(exited_with(outcome, 1));
-    EXPECT_EQ(outcome.out, banner(*edition));
-    EXPECT_EQ(outcome.err, "\nError: the length of fifo cannot be found.\n");
-    EXPECT_FALSE(exists("out"));
-  }
-}
-
-TEST_F(Fifo, TheHostEditionReadsItThroughThenOpensItAgain) {
-  const std::string text = "Sent twice through the FIFO: once to count, once to compress.\r\n";
-  Child child = start({HOST.path, "e", "fifo", "out"}, dir_.path());
-  ASSERT_TRUE(send(text, true));
-  if (!wait_until_reopening(child.pid)) {
-    GTEST_SKIP() << "cannot tell when the program opens the FIFO again";
-  }
-  ASSERT_TRUE(send(text, false));
-  const Outcome outcome = finish(child);
-  ASSERT_TRUE(exited_with(outcome, 0));
-  const std::string stream = read("out");
-  EXPECT_EQ(outcome.out, compress_console(HOST, text.size(), stream.size() - 5, 0));
-  EXPECT_TRUE(stream == compress(BINARY, text));
-}
-
-TEST_F(Fifo, TheHostEditionReportsASecondPassThatDiffersInLength) {
-  Child child = start({HOST.path, "e", "fifo", "out"}, dir_.path());
-  ASSERT_TRUE(send("first pass, longer", true));
-  if (!wait_until_reopening(child.pid)) {
-    GTEST_SKIP() << "cannot tell when the program opens the FIFO again";
-  }
-  ASSERT_TRUE(send("second", false));
-  const Outcome outcome = finish(child);
-  EXPECT_TRUE(exited_with(outcome, 1));
-  EXPECT_EQ(outcome.err, "\nError: fifo changed size while it was compressed.\n");
-}
-
-TEST_F(Fifo, TheHostEditionSaysSoWhenItCannotOpenTheInputAgain) {
-  Child child = start({HOST.path, "e", "fifo", "out"}, dir_.path());
-  const int fd = open_writer();
-  ASSERT_GE(fd, 0);
-  const bool read_through = write_all(fd, "counted, never compressed") && wait_until_read(fd);
-  // The name goes while the program still reads through the open FIFO.
-  ::unlink(at("fifo").c_str());
-  ::close(fd);
-  ASSERT_TRUE(read_through);
-  const Outcome outcome = finish(child);
-  EXPECT_TRUE(exited_with(outcome, 1));
-  EXPECT_EQ(outcome.out, banner(HOST) + "Cannot re-open fifo\n");
-  EXPECT_EQ(outcome.err, "");
-  // The output is opened only once the input has been measured.
-  EXPECT_FALSE(exists("out"));
-}
-
-#endif  // _WIN32
 
 }  // namespace
 }  // namespace quarn::cli_test

@@ -22,9 +22,22 @@ std::filesystem::path native(const std::string& utf8) {
 
 }  // namespace
 
+Child start(const std::vector<std::string>& argv, const std::string& directory,
+            const std::optional<std::string>& input) {
+  Launch launch;
+  launch.input = input;
+  return start(argv, directory, launch);
+}
+
 Outcome run(const std::vector<std::string>& argv, const std::string& directory,
             const std::optional<std::string>& input, std::chrono::milliseconds deadline) {
   Child child = start(argv, directory, input);
+  return finish(child, deadline);
+}
+
+Outcome run(const std::vector<std::string>& argv, const std::string& directory,
+            const Launch& launch, std::chrono::milliseconds deadline) {
+  Child child = start(argv, directory, launch);
   return finish(child, deadline);
 }
 

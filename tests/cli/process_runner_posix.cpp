@@ -7,6 +7,7 @@
 #include <fstream>
 #include <poll.h>
 #include <utility>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,7 +52,10 @@ struct ChildHandles {
 Child::Child() : handles(std::make_unique<ChildHandles>()) {}
 
 Child::Child(Child&& other) noexcept
-    : pid(other.pid), handles(std::move(other.handles)), stdin_data(std::move(other.stdin_data)) {
+    : pid(other.pid),
+      handles(std::move(other.handles)),
+      stdin_data(std::move(other.stdin_data)),
+      stdout_limit(other.stdout_limit) {
   other.pid = -1;
 }
 
@@ -68,10 +72,12 @@ Child::~Child() {
 }
 
 Child start(const std::vector<std::string>& argv, const std::string& directory,
-            const std::optional<std::string>& input) {
+            const Launch& launch) {
   // A program that stops reading its input must not take the test with it.
   std::signal(SIGPIPE, SIG_IGN);
+  const std::optional<std::string>& input = launch.input;
   Child child;
+  child.stdout_limit = launch.stdout_limit;
   int in_pipe[2] = {-1, -1};
   int out_pipe[2];
   int err_pipe[2];
@@ -88,6 +94,21 @@ Child start(const std::vector<std::string>& argv, const std::string& directory,
   }
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
+  // The test's environment, with the launch's variables in place of any
+  // of the same name.
+  std::vector<std::string> variables;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string text = *entry;
+    bool replaced = false;
+    for (const auto& [name, value] : launch.environment) {
+      replaced = replaced || text.rfind(name + "=", 0) == 0;
+    }
+    if (!replaced) variables.push_back(text);
+  }
+  for (const auto& [name, value] : launch.environment) variables.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   const int null_fd = input ? -1 : ::open("/dev/null", O_RDONLY | O_CLOEXEC);
 
   const pid_t pid = ::fork();
@@ -102,10 +123,17 @@ Child start(const std::vector<std::string>& argv, const std::string& directory,
         ::dup2(out_pipe[1], STDOUT_FILENO) < 0 || ::dup2(err_pipe[1], STDERR_FILENO) < 0) {
       ::_exit(127);
     }
-    ::execv(args[0], args.data());
+    if (launch.file_size_limit != 0) {
+      const rlimit limit{launch.file_size_limit, launch.file_size_limit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
+    for (const int fd : launch.closed) ::close(fd);
+    ::execve(args[0], args.data(), envp.data());
     ::_exit(127);
   }
   if (null_fd >= 0) ::close(null_fd);
+  // A reader that is gone before the program writes a byte.
+  if (launch.stdout_limit == size_t{0}) close_fd(out_pipe[0]);
   ::close(out_pipe[1]);
   ::close(err_pipe[1]);
   child.pid = pid;
@@ -149,7 +177,10 @@ Outcome finish(Child& child, std::chrono::milliseconds deadline) {
     for (nfds_t i = 0; i < count; ++i) {
       if (fds[i].revents == 0) continue;
       if (fds[i].fd == child.handles->stdout_fd) {
-        if (!drain(child.handles->stdout_fd, outcome.out)) close_fd(child.handles->stdout_fd);
+        if (!drain(child.handles->stdout_fd, outcome.out) ||
+            (child.stdout_limit && outcome.out.size() >= *child.stdout_limit)) {
+          close_fd(child.handles->stdout_fd);
+        }
       } else if (fds[i].fd == child.handles->stderr_fd) {
         if (!drain(child.handles->stderr_fd, outcome.err)) close_fd(child.handles->stderr_fd);
       } else {
@@ -170,7 +201,8 @@ Outcome finish(Child& child, std::chrono::milliseconds deadline) {
   } else {
     // Both outputs are closed, but a child may still keep running without
     // them: it gets the rest of the deadline too.
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
+    rusage usage{};
+    while (::wait4(pid, &status, WNOHANG, &usage) == 0) {
       if (Clock::now() >= end) {
         outcome.timed_out = true;
         ::kill(pid, SIGKILL);
@@ -178,6 +210,7 @@ Outcome finish(Child& child, std::chrono::milliseconds deadline) {
       }
       ::usleep(1000);
     }
+    outcome.max_rss_kb = usage.ru_maxrss;
   }
   if (outcome.timed_out) ::waitpid(pid, &status, 0);
   close_fd(child.handles->stdin_fd);

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <thread>
 #include <utility>
 
@@ -69,12 +70,41 @@ bool make_pipe(HANDLE& read_end, HANDLE& write_end, bool program_reads) {
   return true;
 }
 
-void read_all(HANDLE pipe, std::string& into) {
+// Reads until the pipe breaks, or until `limit` bytes are in, when the
+// pipe is closed here, as a reader that quits would.
+void read_all(HANDLE& pipe, std::string& into, std::optional<size_t> limit) {
+  if (pipe == nullptr) return;
   char buffer[65536];
   DWORD got = 0;
   while (::ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) != 0 && got > 0) {
     into.append(buffer, got);
+    if (limit && into.size() >= *limit) {
+      close_handle(pipe);
+      return;
+    }
   }
+}
+
+// The test's environment with the launch's variables in place of any of
+// the same name, as CreateProcessW takes it: NUL-separated, a second NUL
+// at the end.
+std::wstring environment_block(const Launch& launch) {
+  std::wstring block;
+  wchar_t* strings = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = strings; entry != nullptr && *entry != L'\0';
+       entry += std::wcslen(entry) + 1) {
+    const std::wstring text = entry;
+    bool replaced = false;
+    for (const auto& [name, value] : launch.environment) {
+      replaced = replaced || text.rfind(widen(name) + L"=", 0) == 0;
+    }
+    if (!replaced) block += text + L'\0';
+  }
+  if (strings != nullptr) ::FreeEnvironmentStringsW(strings);
+  for (const auto& [name, value] : launch.environment) {
+    block += widen(name) + L"=" + widen(value) + L'\0';
+  }
+  return block + L'\0';
 }
 
 void write_all(HANDLE pipe, const std::string& data) {
@@ -92,7 +122,10 @@ void write_all(HANDLE pipe, const std::string& data) {
 Child::Child() : handles(std::make_unique<ChildHandles>()) {}
 
 Child::Child(Child&& other) noexcept
-    : pid(other.pid), handles(std::move(other.handles)), stdin_data(std::move(other.stdin_data)) {
+    : pid(other.pid),
+      handles(std::move(other.handles)),
+      stdin_data(std::move(other.stdin_data)),
+      stdout_limit(other.stdout_limit) {
   other.pid = -1;
 }
 
@@ -109,8 +142,10 @@ Child::~Child() {
 }
 
 Child start(const std::vector<std::string>& argv, const std::string& directory,
-            const std::optional<std::string>& input) {
+            const Launch& launch) {
+  const std::optional<std::string>& input = launch.input;
   Child child;
+  child.stdout_limit = launch.stdout_limit;
   std::vector<std::string> words;
   for (const char* const* word = test::PROGRAM_LAUNCHER; *word != nullptr; ++word) {
     words.emplace_back(*word);
@@ -148,8 +183,11 @@ Child start(const std::vector<std::string>& argv, const std::string& directory,
   startup.hStdError = stderr_write;
   PROCESS_INFORMATION started{};
   const std::wstring folder = widen(directory);
-  const bool ok = ::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0,
-                                   nullptr, folder.c_str(), &startup, &started) != 0;
+  std::wstring environment = environment_block(launch);
+  const bool ok =
+      ::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                       CREATE_UNICODE_ENVIRONMENT, environment.data(), folder.c_str(), &startup,
+                       &started) != 0;
   const DWORD error = ::GetLastError();
   close_handle(stdin_read);
   close_handle(stdout_write);
@@ -160,6 +198,8 @@ Child start(const std::vector<std::string>& argv, const std::string& directory,
   }
   ::CloseHandle(started.hThread);
   h.process = started.hProcess;
+  // A reader that is gone before the program writes a byte.
+  if (launch.stdout_limit == size_t{0}) close_handle(h.stdout_read);
   child.pid = static_cast<long>(started.dwProcessId);
   if (input) child.stdin_data = *input;
   return child;
@@ -169,8 +209,9 @@ Outcome finish(Child& child, std::chrono::milliseconds deadline) {
   Outcome outcome;
   if (child.pid < 0) return outcome;
   ChildHandles& h = *child.handles;
-  std::thread out_reader(read_all, h.stdout_read, std::ref(outcome.out));
-  std::thread err_reader(read_all, h.stderr_read, std::ref(outcome.err));
+  std::thread out_reader(read_all, std::ref(h.stdout_read), std::ref(outcome.out),
+                         child.stdout_limit);
+  std::thread err_reader(read_all, std::ref(h.stderr_read), std::ref(outcome.err), std::nullopt);
   std::thread feeder;
   if (h.stdin_write != nullptr) {
     feeder = std::thread([&h, &child] {
