@@ -253,20 +253,24 @@ TEST_P(Workflow, AFileSizeLimitEndsTheRunWithCantWriteAndRemovesTheOutput) {
 // ---- inputs that grow, and inputs without end ----
 
 TEST_P(Workflow, AnInputThatKeepsGrowingEndsTheRunAndLeavesNoOutput) {
-  write("growing", sample(64 * 1024));
+  write("growing", sample(2 * 1024 * 1024));
   // Appends a kilobyte a millisecond until told to stop: far slower than
   // the programs read, so that even the host edition's count reaches the
-  // end of the file.
+  // end of the file, yet it grows many times while a run reads 2 MB. The
+  // run starts only once the writer is under way, however busy the machine.
   std::atomic<bool> stop{false};
+  std::atomic<int> appended{0};
   std::thread writer([&] {
     std::ofstream out(fs::path(at("growing")), std::ios::binary | std::ios::app);
     const std::string piece = noise(1024, 3);
     for (int i = 0; i < 60000 && !stop; ++i) {
       out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
       out.flush();
+      ++appended;
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   });
+  while (appended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   const Outcome outcome = run(edition(), {"e", "growing", "out"});
   stop = true;
   writer.join();
