@@ -95,7 +95,7 @@ done
 # equals the one before it; numbered lines, whose strings share their first
 # bytes and arrive in sorted order, so an unbalanced tree grows deep; 13
 # bytes "a" and a two-byte counter, where 13 sorted sequences interleave in
-# one tree; and fixed-length account records as a host keeps them.
+# one tree.
 if wanted run-a; then
   head -c 8388608 /dev/zero | tr '\0' a >"$work/run-a"
   add_input run-a
