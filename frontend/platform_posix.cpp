@@ -120,17 +120,28 @@ int open_for_reading(const char* name) {
 
 int create_file(const char* name, bool& removable) {
   removable = false;
-  InterruptsHeld held;
-  const int fd = ::open(name, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return -1;
-  // A device, a FIFO or a terminal is never removed.
-  if (is_regular_file(fd) && std::strlen(name) < sizeof removal_path) {
-    removal_armed = 0;
-    std::strcpy(removal_path, name);
-    removal_armed = 1;
-    removable = true;
+  constexpr int FLAGS = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+  {
+    // Without waiting: a FIFO that no one reads yet would hold the open,
+    // and the interrupts with it, for as long as it pleases.
+    InterruptsHeld held;
+    const int fd = ::open(name, FLAGS | O_NONBLOCK, 0666);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      // A device, a FIFO or a terminal is never removed.
+      if (is_regular_file(fd) && std::strlen(name) < sizeof removal_path) {
+        removal_armed = 0;
+        std::strcpy(removal_path, name);
+        removal_armed = 1;
+        removable = true;
+      }
+      return fd;
+    }
+    if (errno != ENXIO) return -1;
   }
-  return fd;
+  // A FIFO without a reader: wait for one, interruptible, as any writer
+  // would; a FIFO is never removed.
+  return ::open(name, FLAGS, 0666);
 }
 
 void keep_on_interrupt() { removal_armed = 0; }

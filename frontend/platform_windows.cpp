@@ -79,10 +79,20 @@ int errno_of(DWORD error) {
   }
 }
 
-// A descriptor over a handle just opened; -1, with errno set, on failure.
-int descriptor_of(HANDLE handle) {
+// Windows refuses to open a folder as a file with "access denied"; said as
+// on other systems, the user learns what is wrong.
+int refusal_of(int error, const std::wstring& name) {
+  const DWORD attributes = ::GetFileAttributesW(name.c_str());
+  const bool folder =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  return error == EACCES && folder ? EISDIR : error;
+}
+
+// A descriptor over a handle just opened for `name`; -1, with errno set, on
+// failure.
+int descriptor_of(HANDLE handle, const std::wstring& name) {
   if (handle == INVALID_HANDLE_VALUE) {
-    errno = errno_of(::GetLastError());
+    errno = refusal_of(errno_of(::GetLastError()), name);
     return -1;
   }
   const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
@@ -146,8 +156,12 @@ Arguments start_program(int argc, char** argv) {
 std::string last_error() { return std::strerror(errno); }
 
 int open_for_reading(const char* name) {
-  const int fd = ::_wopen(to_wide(name).c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
-  if (fd < 0) return -1;
+  const std::wstring wide = to_wide(name);
+  const int fd = ::_wopen(wide.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+  if (fd < 0) {
+    errno = refusal_of(errno, wide);
+    return -1;
+  }
   struct _stat64 info {};
   if (::_fstat64(fd, &info) != 0 || (info.st_mode & _S_IFDIR) != 0) {
     const int error = (info.st_mode & _S_IFDIR) != 0 ? EISDIR : errno;
@@ -161,9 +175,11 @@ int open_for_reading(const char* name) {
 int create_file(const char* name, bool& removable) {
   removable = false;
   const std::wstring wide = to_wide(name);
-  const int fd = descriptor_of(::CreateFileW(
-      wide.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  const int fd = descriptor_of(
+      ::CreateFileW(wide.c_str(), GENERIC_WRITE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
+      wide);
   // A device or a pipe is never removed.
   if (fd >= 0 && is_regular_file(fd)) {
     removal_armed = false;
@@ -201,11 +217,12 @@ int open_temporary_file() {
   for (DWORD tries = 0; tries < 100; ++tries) {
     wchar_t name[64];
     std::swprintf(name, 64, L"\\quarn-%08lx.tmp", static_cast<unsigned long>(seed + tries * 7919u));
-    const HANDLE handle = ::CreateFileW((folder + name).c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                       nullptr, CREATE_NEW,
+    const std::wstring path = folder + name;
+    const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                       CREATE_NEW,
                                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (handle != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) {
-      return descriptor_of(handle);
+      return descriptor_of(handle, path);
     }
   }
   errno = EEXIST;

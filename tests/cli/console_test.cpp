@@ -84,13 +84,10 @@ TEST_P(Console, AnOutputThatCannotBeCreatedIsNamedWithTheReason) {
       const Outcome outcome = run(edition(), {mode, input, output});
       EXPECT_TRUE(exited_with(outcome, 1)) << mode << " " << output;
       EXPECT_EQ(outcome.out, banner(edition()) + "??? " + output + "\n");
-      // A folder is refused as "Is a directory" on Unix, as "Permission
-      // denied" on Windows.
-      const std::string start = "\nError: cannot create " + output + ": ";
-      EXPECT_EQ(outcome.err.substr(0, start.size()), start);
-      if (output != "folder") {
-        EXPECT_EQ(outcome.err, start + "No such file or directory.\n");
-      }
+      EXPECT_EQ(outcome.err, "\nError: cannot create " + output + ": " +
+                                 (output == "folder" ? "Is a directory"
+                                                     : "No such file or directory") +
+                                 ".\n");
     }
   }
 }

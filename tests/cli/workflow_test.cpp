@@ -481,6 +481,22 @@ TEST_P(Fifos, AnOutputFifoWhoseReaderQuitsIsNotWrittenAndStays) {
   }
 }
 
+TEST_P(Fifos, AnOutputFifoWithoutAReaderCanBeInterrupted) {
+  write("stream", compress(edition(), "text"));
+  Child child = start({edition().path, "d", "stream", "fifo"}, dir_.path());
+  bool waiting = false;
+  for (int tries = 0; tries < 20000 && !waiting; ++tries) {
+    waiting = waiting_in(child.pid) == "wait_for_partner";
+    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!waiting) GTEST_SKIP() << "cannot tell when the program waits for a reader";
+  ::kill(static_cast<pid_t>(child.pid), SIGINT);
+  const Outcome outcome = finish(child, std::chrono::seconds(5));
+  EXPECT_FALSE(outcome.timed_out) << "the interrupt was held while the program waited";
+  EXPECT_EQ(outcome.signal, SIGINT);
+  EXPECT_TRUE(exists("fifo"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Editions, Fifos, ::testing::ValuesIn(EDITIONS), edition_name);
 
 #else
