@@ -1,8 +1,6 @@
 #include "engine/symbol_model.h"
 
-#include <algorithm>
 #include <cstring>
-#include <iterator>
 
 namespace quarn::engine {
 
@@ -54,22 +52,19 @@ void model_update(SymbolModel& m, uint16_t symbol) {
 }
 
 void encode_symbol(SymbolModel& m, BitWriter& w, uint16_t symbol) {
-  // Gathered from the leaf up, so each bit enters at the top of the word,
-  // and each node of the path is kept, deepest last, for the update.
+  // Gathered from the leaf up, so each bit enters at the top of the word.
+  // The update then walks up once more: keeping the path for model_update
+  // measured slower here, where the walk's loads hit what this one loaded.
   uint32_t code = 0;
-  uint16_t nodes[SYMBOL_CODE_MAX_BITS + MODEL_PATH_HEAD];
-  std::fill(nodes + SYMBOL_CODE_MAX_BITS, std::end(nodes), ROOT_NODE);
-  unsigned first = SYMBOL_CODE_MAX_BITS;
-  unsigned p = m.node_parent[NODE_COUNT + symbol];
+  uint8_t length = 0;
+  uint16_t p = m.node_parent[NODE_COUNT + symbol];
   do {
     code = (code >> 1) | (static_cast<uint32_t>(p & 1) << 31);
-    nodes[--first] = static_cast<uint16_t>(p);
+    ++length;
     p = m.node_parent[p];
   } while (p != ROOT_NODE);
-  const unsigned length = SYMBOL_CODE_MAX_BITS - first;
-  write_code(w, static_cast<uint8_t>(length), code);
-  NoTreeWatch none;
-  model_update(m, symbol, nodes + first, length, none);
+  write_code(w, length, code);
+  model_update(m, symbol);
 }
 
 uint16_t decode_symbol(SymbolModel& m, BitReader& r) {

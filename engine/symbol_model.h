@@ -103,7 +103,7 @@ void model_update_walk(SymbolModel& m, unsigned p, TreeWatch& watch) {
 inline constexpr unsigned MODEL_PATH_HEAD = 7;
 
 // The same update for a symbol whose path the caller has just followed, as
-// both coders have: `path[j]` is the node at depth j + 1, `path[depth - 1]`
+// the decoder has from its table: `path[j]` is the node at depth j + 1, `path[depth - 1]`
 // the symbol's leaf, and the entries from `depth` up to MODEL_PATH_HEAD
 // hold ROOT_NODE.
 //
