@@ -41,12 +41,13 @@ inline uint32_t string_agreement(const uint8_t* a, const uint8_t* b) {
 inline uint32_t hash_three(const uint8_t* bytes, unsigned bits) {
   uint32_t word;
   std::memcpy(&word, bytes, sizeof word);
-  // Keep the three bytes that come first in memory.
-  if constexpr (std::endian::native == std::endian::little) {
-    word <<= 8;
-  } else {
-    word >>= 8;
-  }
+  // The same value on every machine: the fast level's bounded search meets
+  // its candidates in an order that depends on which strings share a hash,
+  // so a hash that followed the byte order would give big-endian machines
+  // other streams.
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+  // Keep the three bytes that come first in memory, the first lowest.
+  word <<= 8;
   return (word * 0x9E3779B1u) >> (32 - bits);
 }
 

@@ -139,13 +139,14 @@ int restore(Job& job) {
   // gigabytes of nothing are written: a cut stream, or no stream at all (a
   // gzip file begins with 0x1F, a type byte, then 0x8B).
   if (const auto size = file_size(job.input); size && header.text_size > quarn_restore_bound(*size)) {
+    const char* input = input_label(job.input_name);
     if (header_bytes[1] == 0x8B) {
-      say(edition.rejection, job.input_name);
-      complain("\n%s looks like gzip data: restore it with gunzip.\n", job.input_name);
+      say(edition.rejection, input);
+      complain("\n%s looks like gzip data: restore it with gunzip.\n", input);
       return 1;
     }
     complain("\nError: %s is truncated: it states %lu bytes, more than its %lu bytes can hold.\n",
-             job.input_name, static_cast<unsigned long>(header.text_size),
+             input, static_cast<unsigned long>(header.text_size),
              static_cast<unsigned long>(*size));
     return 1;
   }
@@ -173,7 +174,7 @@ int restore(Job& job) {
   if (counts.lone_line_feeds != 0) {
     complain("\nWarning: %llu line feeds in %s have no carriage return before them, and end no "
              "record; convert the text to CR LF line ends first.\n",
-             static_cast<unsigned long long>(counts.lone_line_feeds), job.input_name);
+             static_cast<unsigned long long>(counts.lone_line_feeds), input);
   }
   return 0;
 }

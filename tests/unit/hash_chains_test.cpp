@@ -95,6 +95,17 @@ TEST(HashChains, OneProbeSeesOnlyTheNewest) {
   EXPECT_EQ(search_all(line, 2)[last].distance, 14u);
 }
 
+// The hash depends on the three bytes alone, and is the same on every
+// machine: the fast level's streams follow from which strings share a hash,
+// so a hash that followed the byte order would change them on IBM Z.
+TEST(HashChains, HashIsTheSameOnEveryMachine) {
+  const uint8_t first[] = {'a', 'b', 'c', 'x'};
+  const uint8_t second[] = {'a', 'b', 'c', 'y'};
+  const uint32_t expected = ((0x636261u << 8) * 0x9E3779B1u) >> (32 - CHAIN_HASH_BITS);
+  EXPECT_EQ(chains_hash(first), expected);
+  EXPECT_EQ(chains_hash(second), expected);
+}
+
 // The window's far edge: a repeat exactly 4096 bytes back is found, one
 // byte further it is not.
 TEST(HashChains, ReachesExactlyOneWindowBack) {
