@@ -14,14 +14,24 @@ if [ -z "${WINEPREFIX:-}" ]; then
   export WINEPREFIX=$own_prefix
 fi
 cleanup() {
-  [ -n "$own_prefix" ] || return 0
   /usr/lib/wine/wineserver -k 2>/dev/null || true
-  rm -rf "$own_prefix"
+  [ -z "$own_prefix" ] || rm -rf "$own_prefix"
 }
 trap cleanup EXIT
 
 # Set up once before the tests, so that no test program waits for it.
 cmake/run-under-wine.sh cmd.exe /c ver >/dev/null
+# One Wine server for the whole run. Left to itself it quits as soon as its
+# last program ends, and with two tests at a time a program that starts in
+# that moment meets a server going away ("recvmsg: Connection reset by
+# peer", or no process at all: error 1359). The one the set-up started is
+# let go first. Wine's own services then start once more, with a program
+# whose output goes nowhere: they live as long as the server, and had a
+# test program started them they would hold its output open, and CTest
+# would wait for them.
+/usr/lib/wine/wineserver -w
+/usr/lib/wine/wineserver -p
+cmake/run-under-wine.sh cmd.exe /c ver >/dev/null 2>&1 </dev/null
 
 timings=()
 for preset in s390x windows; do
