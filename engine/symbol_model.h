@@ -103,9 +103,9 @@ void model_update_walk(SymbolModel& m, unsigned p, TreeWatch& watch) {
 inline constexpr unsigned MODEL_PATH_HEAD = 7;
 
 // The same update for a symbol whose path the caller has just followed, as
-// the decoder has from its table: `path[j]` is the node at depth j + 1, `path[depth - 1]`
-// the symbol's leaf, and the entries from `depth` up to MODEL_PATH_HEAD
-// hold ROOT_NODE.
+// the decoder has from its table: `path[j]` is the node at depth j + 1,
+// `path[depth - 1]` the symbol's leaf, and the entries from `depth` up to
+// MODEL_PATH_HEAD hold ROOT_NODE.
 //
 // The walk up is a chain of dependent loads; with the path in hand the
 // levels are independent up to the first node that moves, which few symbols
