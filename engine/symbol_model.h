@@ -57,12 +57,12 @@ inline void adopt_children(SymbolModel& m, unsigned node) {
   if (child < NODE_COUNT) m.node_parent[child + 1] = static_cast<uint16_t>(node);
 }
 
-// The update as the format defines it, from node p up to the root: each
-// node gains one, and one that now outweighs the node after it trades
-// places with the last node of lower frequency before the walk goes on.
 // Nodes a swap's scan tests at once.
 inline constexpr unsigned SCAN_STRIDE = 8;
 
+// The update as the format defines it, from node p up to the root: each
+// node gains one, and one that now outweighs the node after it trades
+// places with the last node of lower frequency before the walk goes on.
 template <typename TreeWatch>
 void model_update_walk(SymbolModel& m, unsigned p, TreeWatch& watch) {
   do {

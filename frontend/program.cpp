@@ -120,6 +120,7 @@ int compress(Job& job) {
 
 int restore(Job& job) {
   const Edition& edition = job.edition;
+  const char* input = input_label(job.input_name);
   // The header is checked before the output is created, so that a run on
   // the wrong file leaves an existing output untouched.
   uint8_t header_bytes[QUARN_HEADER_SIZE];
@@ -130,16 +131,15 @@ int restore(Job& job) {
     case QUARN_OK:
       break;
     case QUARN_NOT_A_STREAM:
-      say(edition.rejection, input_label(job.input_name));
+      say(edition.rejection, input);
       return 1;
     default:
-      return input_failure(input_label(job.input_name), restore_failure(QUARN_TRUNCATED));
+      return input_failure(input, restore_failure(QUARN_TRUNCATED));
   }
   // A length that the stream's bytes cannot hold is refused at once, before
   // gigabytes of nothing are written: a cut stream, or no stream at all (a
   // gzip file begins with 0x1F, a type byte, then 0x8B).
   if (const auto size = file_size(job.input); size && header.text_size > quarn_restore_bound(*size)) {
-    const char* input = input_label(job.input_name);
     if (header_bytes[1] == 0x8B) {
       say(edition.rejection, input);
       complain("\n%s looks like gzip data: restore it with gunzip.\n", input);
@@ -165,7 +165,6 @@ int restore(Job& job) {
   const bool closed = close_output(output);
   if (!closed || status == QUARN_WRITE_FAILED) return fatal_error(CANT_WRITE);
   keep_output(output);
-  const char* input = input_label(job.input_name);
   if (const char* failure = restore_failure(status)) return input_failure(input, failure);
   if (status != QUARN_OK) return input_failure(input, quarn_status_text(status));
   if (header.text_size != 0) say("%s", edition.restored_line);
