@@ -19,6 +19,8 @@ inline void take(PathCache& c, uint16_t k, uint16_t i, uint16_t q, uint8_t right
   s.node[i] = q;
   s.right_agreement[i] = right;
   s.left_agreement[i] = left;
+  const auto level = static_cast<uint8_t>(right | left);
+  for (uint8_t v = 1; v <= level; ++v) s.reach[v] = s.reach[v] < i ? s.reach[v] : i;
   s.right_most = right > s.right_most ? right : s.right_most;
   s.left_most = left > s.left_most ? left : s.left_most;
   if (i < s.mark) {
@@ -36,6 +38,7 @@ void path_cache_init(PathCache& c) {
     s.length = 0;
     s.live = 0;
     s.last_use = 0;
+    for (uint16_t& r : s.reach) r = 0;
   }
   c.clock = 0;
   for (uint16_t& t : c.tree_slots) t = 0;
@@ -69,6 +72,8 @@ void path_truncate(PathCache& c, uint16_t k, uint16_t from) {
     }
   }
   if (s.length > from) s.length = from;
+  // Entries pushed from here on come after every bound.
+  for (uint16_t& r : s.reach) r = r < s.length ? r : s.length;
   if (s.begin > s.length) s.begin = s.length;
   if (s.mark > s.length) s.mark = s.length;
 }
@@ -147,6 +152,7 @@ uint16_t path_parting(const PathSlot& s, uint8_t agreement, bool goes_right) {
   const uint8_t* other = goes_right ? s.left_agreement : s.right_agreement;
   uint16_t i = s.begin;
   if ((goes_right ? s.mark_left_most : s.mark_right_most) < agreement && s.mark > i) i = s.mark;
+  if (s.reach[agreement] > i) i = s.reach[agreement];
   // Eight entries at a time: agreements are below 0x80, so adding
   // 0x80 - agreement to each byte sets its top bit exactly when it reaches
   // the agreement, without a carry into the next byte.
@@ -205,23 +211,29 @@ uint16_t reuse_from(PathSlot& s, uint16_t from, uint8_t agreement, uint16_t newe
 uint16_t path_reuse(PathSlot& s, uint8_t agreement, uint16_t newest) {
   // Agreements rise along the path on each side, so the nodes that reach the
   // longest agreement, and the only ones that the lowering changes, are at
-  // the bottom: start where the longest that the side maxima allow is first
-  // reached. The maxima are bounds (a node that left may have held one);
-  // when nothing reaches the bound, take the whole path.
+  // the bottom: start where the longest agreement is first reached. The side
+  // maxima bound it (a node that left may have held one); what no entry
+  // reaches is searched for at the next level down.
+  const uint8_t most = s.right_most > s.left_most ? s.right_most : s.left_most;
+  uint8_t level = most < agreement ? most : agreement;
+  uint16_t from = s.length;
+  for (; level > 0; --level) {
+    from = first_reaching(s, s.reach[level] > s.begin ? s.reach[level] : s.begin, level);
+    s.reach[level] = from;
+    if (from < s.length) break;
+  }
+  if (level == 0) {
+    // Every entry is dead.
+    s.right_most = 0;
+    s.left_most = 0;
+    return UINT16_MAX;
+  }
   uint8_t right_most;
   uint8_t left_most;
-  const uint8_t most = s.right_most > s.left_most ? s.right_most : s.left_most;
-  const uint8_t longest = most < agreement ? most : agreement;
-  const uint16_t from = longest == 0 ? s.length : first_reaching(s, s.begin, longest);
-  if (from == s.length) {
-    const uint16_t best = reuse_from(s, s.begin, agreement, newest, right_most, left_most);
-    s.right_most = right_most;
-    s.left_most = left_most;
-    return best;
-  }
   const uint16_t best = reuse_from(s, from, agreement, newest, right_most, left_most);
-  // Above `from` every agreement is below `longest`.
-  const auto below = static_cast<uint8_t>(longest - 1);
+  for (uint8_t v = static_cast<uint8_t>(agreement + 1); v <= AGREE_ALL; ++v) s.reach[v] = s.length;
+  // Above `from` every agreement is below `level`.
+  const auto below = static_cast<uint8_t>(level - 1);
   const uint8_t right_above = s.right_most < below ? s.right_most : below;
   const uint8_t left_above = s.left_most < below ? s.left_most : below;
   s.right_most = right_most > right_above ? right_most : right_above;
@@ -256,6 +268,7 @@ void path_compact(PathCache& c, uint16_t k) {
   s.length = j;
   s.begin = 0;
   s.mark = 0;
+  for (uint16_t& r : s.reach) r = 0;
 }
 
 }  // namespace quarn::engine

@@ -73,6 +73,12 @@ struct PathSlot {
   uint8_t mark_left_most = 0;
   uint16_t mark = 0;
   uint8_t unused[6]{};
+  // No entry before reach[v] has an agreement of v or more on either side.
+  // A bound kept through every change, exact right after a search for it:
+  // in sorted data the deep entries of a long path keep their agreements,
+  // and searching for the longest from the top read the whole path on every
+  // insertion.
+  uint16_t reach[AGREE_ALL + 1]{};
   uint16_t node[PATH_CAPACITY];  // the path's nodes from the top; NO_NODE when dead
   // The agreement of the key with the node when the key went right of it
   // (else 0), and when it went left (else 0). A node equal to the key in all
