@@ -26,7 +26,7 @@
 
 namespace quarn::codec {
 
-inline constexpr uint32_t FEED_BLOCK = 1 << 13;
+inline constexpr uint32_t FEED_BLOCK = 1 << 12;
 // Blocks of input in hand: the coder's, the next two (a block's last
 // positions look into the next one, and the second searcher may run a block
 // ahead), and the one the coder finished last.
