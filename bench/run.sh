@@ -24,10 +24,13 @@
 #   ONLY_LEVELS=1 time the levels only, not the peer compressors, and only
 #                 print the table
 #
-# Speeds are in MB/s of uncompressed data (1 MB = 10^6 bytes) from the mean
-# of the timed runs, for both directions. Max RSS is measured once per
-# command with GNU time, the program started directly rather than through a
-# shell, so every tool carries the same fixed start-up cost.
+# Speeds are in MB/s of uncompressed data (1 MB = 10^6 bytes) from the median
+# elapsed time of the timed runs, for both directions: on a shared machine a
+# few runs slowed by other work pull the mean by tens of percent, the median
+# much less. Processor times are hyperfine's means of user + system. Max RSS
+# is measured once per command with GNU time, the program started directly
+# rather than through a shell, so every tool carries the same fixed start-up
+# cost.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -172,10 +175,10 @@ max_rss() {
   tail -n 1 "$work/rss"
 }
 
-# Mean seconds of each command of a hyperfine export, one per line, in order.
-means() { jq -r '.results[].mean' "$1"; }
-# The same in processor seconds (user + system), which other work on the
-# machine disturbs less than the elapsed time.
+# Median elapsed seconds of each command of a hyperfine export, one per line,
+# in order.
+medians() { jq -r '.results[].median' "$1"; }
+# Mean processor seconds (user + system; hyperfine keeps no median of them).
 cpu_means() { jq -r '.results[] | .user + .system' "$1"; }
 
 # ---- runs -----------------------------------------------------------------
@@ -234,9 +237,9 @@ for name in "${tool_inputs[@]}"; do
   # about one of each.
   hyperfine "${hyperfine_args[@]}" --export-json "$work/t.json" \
     -n "quarnbin t" "$(printf '%q ' "$QUARNBIN" t "$work/$name.quarn") >/dev/null" >&2
-  t_mean=$(means "$work/t.json")
-  mapfile -t c_mean < <(means "$work/c.json")
-  mapfile -t d_mean < <(means "$work/d.json")
+  t_time=$(medians "$work/t.json")
+  mapfile -t c_time < <(medians "$work/c.json")
+  mapfile -t d_time < <(medians "$work/d.json")
   mapfile -t c_cpu < <(cpu_means "$work/c.json")
   mapfile -t d_cpu < <(cpu_means "$work/d.json")
 
@@ -248,18 +251,18 @@ for name in "${tool_inputs[@]}"; do
     for i in "${!tools[@]}"; do
       tool=${tools[$i]}
       printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "${label[$tool]}" "${packed_size[$tool]}" "$size" \
-        "${c_mean[$i]}" "${d_mean[$i]}" "${c_mean[1]}" "${d_mean[1]}" "${rss_c[$tool]}" "${rss_d[$tool]}"
+        "${c_time[$i]}" "${d_time[$i]}" "${c_time[1]}" "${d_time[1]}" "${rss_c[$tool]}" "${rss_d[$tool]}"
     done | awk -F'\t' '{
       printf "| %s | %d | %.3f | %.1f | %.1f | %.2f | %.2f | %d / %d |\n",
         $1, $2, $2 / $3, $3 / $4 / 1e6, $3 / $5 / 1e6, $6 / $4, $7 / $5, $8, $9
     }'
-    awk -v size="$size" -v t="$t_mean" -v c="${c_mean[0]}" -v d="${d_mean[0]}" 'BEGIN {
+    awk -v size="$size" -v t="$t_time" -v c="${c_time[0]}" -v d="${d_time[0]}" 'BEGIN {
       printf "\nChecking (`quarnbin t`): %.1f MB/s, %.2f × the time of one compress plus one restore.\n",
         size / t / 1e6, t / (c + d)
     }'
     echo
   } >>"$tables"
-  awk -v name="$name" -v qc="${c_mean[0]}" -v qd="${d_mean[0]}" -v gc="${c_mean[1]}" -v gd="${d_mean[1]}" \
+  awk -v name="$name" -v qc="${c_time[0]}" -v qd="${d_time[0]}" -v gc="${c_time[1]}" -v gd="${d_time[1]}" \
       -v qcc="${c_cpu[0]}" -v qdc="${d_cpu[0]}" -v gcc="${c_cpu[1]}" -v gdc="${d_cpu[1]}" \
       -v qrc="${rss_c[quarn]}" -v qrd="${rss_d[quarn]}" -v grc="${rss_c[gzip]}" -v grd="${rss_d[gzip]}" \
       'BEGIN { printf "| %s | %.2f | %.2f | %.2f | %.2f | %d / %d | %d / %d |\n",
