@@ -76,8 +76,8 @@ struct PathSlot {
   // No entry before reach[v] has an agreement of v or more on either side.
   // A bound kept through every change, exact right after a search for it:
   // in sorted data the deep entries of a long path keep their agreements,
-  // and searching for the longest from the top read the whole path on every
-  // insertion.
+  // and a search for the longest from the top would read the whole path on
+  // every insertion.
   uint16_t reach[AGREE_ALL + 1]{};
   uint16_t node[PATH_CAPACITY];  // the path's nodes from the top; NO_NODE when dead
   // The agreement of the key with the node when the key went right of it
