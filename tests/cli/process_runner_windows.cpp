@@ -184,11 +184,19 @@ Child start(const std::vector<std::string>& argv, const std::string& directory,
   PROCESS_INFORMATION started{};
   const std::wstring folder = widen(directory);
   std::wstring environment = environment_block(launch);
-  const bool ok =
-      ::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                       CREATE_UNICODE_ENVIRONMENT, environment.data(), folder.c_str(), &startup,
-                       &started) != 0;
-  const DWORD error = ::GetLastError();
+  // Under Wine, with two tests starting programs at once, process creation
+  // now and then fails with ERROR_INTERNAL_ERROR before anything runs: no
+  // program started, so trying again changes nothing the test looks at.
+  bool ok = false;
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) ::Sleep(200);
+    ok = ::CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                          CREATE_UNICODE_ENVIRONMENT, environment.data(), folder.c_str(),
+                          &startup, &started) != 0;
+    error = ::GetLastError();
+    if (ok || error != ERROR_INTERNAL_ERROR) break;
+  }
   close_handle(stdin_read);
   close_handle(stdout_write);
   close_handle(stderr_write);
