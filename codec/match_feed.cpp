@@ -16,14 +16,41 @@ inline bool keeps(const Searcher& s, uint8_t first_byte) {
   return (first_byte & s.tree_mask) == s.tree_bits;
 }
 
+inline uint16_t packed(FoundMatch m) {
+  return m.length == 0 ? uint16_t{0} : static_cast<uint16_t>(m.length << 12 | m.position);
+}
+
 inline void insert(Searcher& s, uint16_t position, uint16_t* found) {
   MatchFinder& f = s.finder;
   if (!keeps(s, f.window[position])) return;
   dict_insert(f, position);
-  if (found != nullptr) {
-    *found = f.match_length == 0 ? uint16_t{0}
-                                 : static_cast<uint16_t>(f.match_length << 12 | f.match_position);
-  }
+  if (found != nullptr) *found = packed({f.match_length, f.match_position});
+}
+
+// An insertion held back, so that it can be walked side by side with the
+// next one into another tree (dict_insert_two), which on text costs much
+// less than two walks in turn. Holding it while the steps after it run is
+// exact, since trees never meet: those steps' deletions in other trees and
+// insertions into other trees change nothing it sees, and the bytes they
+// bring into the window belong to strings it does not read. What would
+// change it is taken in order: a deletion or an insertion in its own tree
+// or in a tree that keeps paths comes after it, and it is inserted long
+// before the window comes round to its own slot, and at the block's end.
+struct HeldInsertion {
+  uint16_t position = 0;
+  uint16_t* found = nullptr;
+  int tree = -1;     // its first byte; -1 when none is held
+  uint64_t step = 0;  // the step that held it
+};
+
+// Steps an insertion may be held, far fewer than the window's positions.
+inline constexpr uint64_t HOLD_LIMIT = 256;
+
+inline void insert_held(MatchFinder& f, HeldInsertion& held) {
+  if (held.tree < 0) return;
+  dict_insert(f, held.position);
+  *held.found = packed({f.match_length, f.match_position});
+  held.tree = -1;
 }
 
 // Reads blocks until `through` are in hand or the input ends. A block is
@@ -49,10 +76,11 @@ void read_blocks(MatchFeed& feed, uint64_t through, uint64_t coder_block) {
 
 // Searches block k's positions in the searcher's trees. Every position costs
 // one deletion (the oldest position) and one insertion (the newest), exactly
-// as the coder's steps would make them, in the same order; a searcher skips
-// the insertions into trees it does not keep, and a deletion of a position
-// it never inserted changes nothing. Blocks k and k + 1 must be in hand:
-// the positions near the end of block k look 14 bytes ahead.
+// as the coder's steps would make them, in the same order within each tree;
+// a searcher skips the insertions into trees it does not keep, and a
+// deletion of a position it never inserted changes nothing. Blocks k and
+// k + 1 must be in hand: the positions near the end of block k look 14
+// bytes ahead.
 void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_length) {
   MatchFinder& f = s.finder;
   uint16_t* found = s.found[k % FEED_SLOTS];
@@ -71,13 +99,17 @@ void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_lengt
     j = 1;
   }
   const uint64_t end = std::min<uint64_t>((k + 1) * FEED_BLOCK, input_length);
+  HeldInsertion held;
   for (; j < end; ++j) {
     // Position j sits at WINDOW_START + j in the window; the oldest, the
     // one it replaces, at j - 1.
     const auto replace = static_cast<uint16_t>((j - 1) & WINDOW_MASK);
     const auto current = static_cast<uint16_t>((WINDOW_START + j) & WINDOW_MASK);
     // Half the positions are in the other searcher's trees: skip the call.
-    if (f.tree_parent[replace] != NO_NODE) dict_delete(f, replace);
+    if (f.tree_parent[replace] != NO_NODE) {
+      if (f.window[replace] == held.tree) insert_held(f, held);
+      dict_delete(f, replace);
+    }
     // The byte that enters the look-ahead as position j becomes the newest.
     const uint64_t entering = j + MAX_MATCH - 1;
     if (entering < input_length) {
@@ -85,8 +117,28 @@ void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_lengt
       f.window[replace] = byte;
       if (replace < MAX_MATCH - 1) f.window[replace + WINDOW_SIZE] = byte;
     }
-    insert(s, current, &found[j % FEED_BLOCK]);
+    if (j - held.step >= HOLD_LIMIT) insert_held(f, held);
+    const uint8_t tree = f.window[current];
+    if (!keeps(s, tree)) continue;
+    uint16_t* const out = &found[j % FEED_BLOCK];
+    if (!dict_walks_plainly(f, tree)) {
+      insert_held(f, held);
+      dict_insert(f, current);
+      *out = packed({f.match_length, f.match_position});
+    } else if (held.tree < 0) {
+      held = {current, out, tree, j};
+    } else if (held.tree == tree) {
+      insert_held(f, held);
+      held = {current, out, tree, j};
+    } else {
+      FoundMatch two[2];
+      dict_insert_two(f, held.position, current, two);
+      *held.found = packed(two[0]);
+      *out = packed(two[1]);
+      held.tree = -1;
+    }
   }
+  insert_held(f, held);
 }
 
 void work(MatchFeed& feed) {

@@ -223,12 +223,58 @@ namespace {
 
 void dict_insert(MatchFinder& f, uint16_t r) {
   const uint8_t b = f.window[r];
-  if (f.paths.tree_slots[b] != 0 || f.paths.deep[b] != 0) {
+  if (!dict_walks_plainly(f, b)) {
     insert_with_paths(f, r);
     return;
   }
   Insertion in = start(f, r);
   if (walk<false>(f, in, 0) >= DEEP_WALK) f.paths.deep[b] = 1;
+}
+
+namespace {
+
+FoundMatch found_match(const MatchFinder& f) { return {f.match_length, f.match_position}; }
+
+}  // namespace
+
+void dict_insert_two(MatchFinder& f, uint16_t r, uint16_t s, FoundMatch found[2]) {
+  const uint8_t* window = f.window.data();
+  Insertion a = start(f, r);
+  Insertion b = start(f, s);
+  uint32_t met = 0;
+  // Step by step side by side while neither walk has ended: each node's
+  // side is a coin toss on text, and two independent walks keep the
+  // processor busy through each other's loads. The child is chosen without
+  // a branch, since a wrong guess would throw away the work of both walks.
+  // Nodes whose first eight bytes agree are rare and left to the plain walk.
+  const auto left_base = reinterpret_cast<uintptr_t>(f.tree_left);
+  const auto to_right = reinterpret_cast<uintptr_t>(f.tree_right) - left_base;
+  for (uint32_t p = *a.link, q = *b.link; p != NO_NODE && q != NO_NODE;
+       p = *a.link, q = *b.link) {
+    const uint64_t p_low = load_ordered(window + p + 1);
+    const uint64_t q_low = load_ordered(window + q + 1);
+    const uint64_t p_diff = a.key_low ^ p_low;
+    const uint64_t q_diff = b.key_low ^ q_low;
+    if (p_diff == 0 || q_diff == 0) break;
+    const uintptr_t p_side = to_right & (0 - uintptr_t{a.key_low > p_low});
+    const uintptr_t q_side = to_right & (0 - uintptr_t{b.key_low > q_low});
+    a.link = reinterpret_cast<uint16_t*>(left_base + p_side + 2 * uintptr_t{p});
+    b.link = reinterpret_cast<uint16_t*>(left_base + q_side + 2 * uintptr_t{q});
+    const int32_t p_score = (((63 ^ std::countl_zero(p_diff)) & 0x38) * 512) |
+                            ((a.r - 1 - static_cast<int32_t>(p)) & WINDOW_MASK);
+    const int32_t q_score = (((63 ^ std::countl_zero(q_diff)) & 0x38) * 512) |
+                            ((b.r - 1 - static_cast<int32_t>(q)) & WINDOW_MASK);
+    a.best = p_score < a.best ? p_score : a.best;
+    b.best = q_score < b.best ? q_score : b.best;
+    a.owner = p;
+    b.owner = q;
+    ++met;
+  }
+  // Each goes on alone from where it stands.
+  if (walk<false>(f, a, 0) + met >= DEEP_WALK) f.paths.deep[window[r]] = 1;
+  found[0] = found_match(f);
+  if (walk<false>(f, b, 0) + met >= DEEP_WALK) f.paths.deep[window[s]] = 1;
+  found[1] = found_match(f);
 }
 
 void dict_delete(MatchFinder& f, uint16_t p) {

@@ -47,6 +47,22 @@ void dict_insert(MatchFinder& f, uint16_t r);
 // dict_insert must agree with. Both keep the path cache right, so the two
 // may be mixed on one finder.
 void dict_insert_plain(MatchFinder& f, uint16_t r);
+// True when an insertion into tree b walks from the top, keeping no path.
+inline bool dict_walks_plainly(const MatchFinder& f, uint8_t b) {
+  return f.paths.tree_slots[b] == 0 && f.paths.deep[b] == 0;
+}
+
+// What an insertion found: a length of 0 (nothing to send) or 3 to 15, and
+// the distance back less one.
+struct FoundMatch {
+  uint16_t length;
+  uint16_t position;
+};
+
+// Inserts r and then s, as two calls of dict_insert would, when their
+// trees differ and both walk plainly; their matches go to found[0] and
+// found[1], and match_length / match_position are left as after s.
+void dict_insert_two(MatchFinder& f, uint16_t r, uint16_t s, FoundMatch found[2]);
 // Removes position p from its tree; nothing when it is in none.
 void dict_delete(MatchFinder& f, uint16_t p);
 

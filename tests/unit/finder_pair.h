@@ -11,9 +11,13 @@
 #include <cstring>
 #include <memory>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/match_finder.h"
 #include "engine/window.h"
+#include "test_support.h"
 
 namespace quarn::test {
 
@@ -90,6 +94,62 @@ inline testing::AssertionResult slide_through(FinderPair& pair, std::span<const 
     }
   }
   return pair.same_trees();
+}
+
+// Text made of pieces of the shapes that grow deep trees (records with a
+// counter, sorted numbered lines, runs) and of shapes that do not (words,
+// random bytes from small and large alphabets).
+inline std::vector<uint8_t> mixed_shapes(Generator& g, size_t size) {
+  std::vector<uint8_t> text;
+  while (text.size() < size) {
+    const size_t piece = 500 + g.below(6000);
+    const size_t end = std::min(size, text.size() + piece);
+    switch (g.below(6)) {
+      case 0: {  // fixed-length records: constant bytes, then a big-endian counter
+        const uint32_t fill = g.below(14) + 1;
+        const auto filler = static_cast<uint8_t>('a' + g.below(3));
+        uint32_t n = g.below(65536);
+        const uint32_t step = g.below(3) + 1;
+        while (text.size() < end) {
+          text.insert(text.end(), fill, filler);
+          text.push_back(static_cast<uint8_t>(n >> 8));
+          text.push_back(static_cast<uint8_t>(n));
+          n = (n + step) & 0xFFFF;
+        }
+        break;
+      }
+      case 1: {  // sorted numbered lines, rising or falling
+        uint32_t n = g.below(100000) + 100000;
+        const bool up = g.below(2) == 0;
+        while (text.size() < end) {
+          const std::string line = "k" + std::to_string(up ? n++ : n--) + "\n";
+          text.insert(text.end(), line.begin(), line.end());
+        }
+        break;
+      }
+      case 2:  // a run
+        text.insert(text.end(), end - text.size(), static_cast<uint8_t>(g.next()));
+        break;
+      case 4: {  // words of a small vocabulary, the trees of text
+        static constexpr const char* words[] = {"the ", "of ", "and ", "a ", "to ", "in ",
+                                                "was ", "he ", "that ", "it ", "his ", "her ",
+                                                "with ", "as ", "had ", "for ", "said ", "\n"};
+        while (text.size() < end) {
+          const std::string_view w = words[g.below(std::size(words))];
+          text.insert(text.end(), w.begin(), w.end());
+        }
+        break;
+      }
+      case 3:  // a small alphabet
+        while (text.size() < end) text.push_back(static_cast<uint8_t>('x' + g.below(3)));
+        break;
+      default:
+        while (text.size() < end) text.push_back(static_cast<uint8_t>(g.next()));
+        break;
+    }
+  }
+  text.resize(size);
+  return text;
 }
 
 }  // namespace quarn::test

@@ -8,9 +8,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "codec_support.h"
+#include "engine/match_finder.h"
+#include "engine/window.h"
+#include "finder_pair.h"
 
 namespace {
 
@@ -81,6 +85,80 @@ TEST_P(FeedBothWays, EachPositionCarriesWhatItsInsertionFound) {
   for (size_t j = 1; j + 15 <= input.size(); ++j) {
     if (j >= half - 14 && j <= half) continue;  // strings that hold both q and r
     ASSERT_EQ(found[j], 0xF000u) << "position " << j;
+  }
+}
+
+// What one finder inserting every position in turn, each walk from the top
+// of its tree, finds at each position of `text`: match length << 12 |
+// position code, or 0.
+std::vector<uint16_t> matches_one_by_one(std::span<const uint8_t> text) {
+  using namespace quarn::engine;
+  const auto f = std::make_unique<MatchFinder>();
+  dict_init(*f);
+  window_preset(f->window);
+  const auto write = [&](uint16_t p, uint8_t byte) {
+    f->window[p] = byte;
+    if (p < MAX_MATCH - 1) f->window[p + WINDOW_SIZE] = byte;
+  };
+  const auto insert = [&](uint16_t r) {
+    dict_insert_plain(*f, r);
+    return f->match_length == 0 ? uint16_t{0}
+                                : static_cast<uint16_t>(f->match_length << 12 | f->match_position);
+  };
+  std::vector<uint16_t> found;
+  for (size_t i = 0; i < std::min<size_t>(MAX_MATCH, text.size()); ++i) {
+    write(static_cast<uint16_t>(WINDOW_START + i), text[i]);
+  }
+  for (uint16_t back = 1; back <= MAX_MATCH; ++back) insert(static_cast<uint16_t>(WINDOW_START - back));
+  found.push_back(insert(WINDOW_START));
+  for (size_t j = 1; j < text.size(); ++j) {
+    const auto replace = static_cast<uint16_t>((j - 1) & WINDOW_MASK);
+    dict_delete(*f, replace);
+    if (j + MAX_MATCH - 1 < text.size()) write(replace, text[j + MAX_MATCH - 1]);
+    found.push_back(insert(static_cast<uint16_t>((WINDOW_START + j) & WINDOW_MASK)));
+  }
+  return found;
+}
+
+// The feed holds insertions back and walks those of different trees side by
+// side; on every shape of input, and with the trees split between two
+// searchers, each position must still carry what inserting one position
+// after another finds.
+TEST_P(FeedBothWays, FindsWhatInsertingOneByOneFinds) {
+  Generator g{0xFEEDFACE};
+  std::vector<std::vector<uint8_t>> inputs;
+  for (int round = 0; round < 4; ++round) {
+    inputs.push_back(quarn::test::mixed_shapes(g, 6 * FEED_BLOCK + 1234));
+  }
+  // A byte alone among runs of a byte of the other searcher's trees, just
+  // after a block's start: held, with nothing of its searcher's to pair it
+  // with or to end its wait, it must be inserted before the window comes
+  // round to it, else its slot is taken by the byte a window later while
+  // its node still hangs in a tree.
+  for (size_t extra = 0; extra < 3; ++extra) {
+    std::vector<uint8_t> input(FEED_BLOCK + 1 + extra, 'b');
+    input.push_back('c');
+    input.resize(input.size() + quarn::engine::WINDOW_SIZE - 1, 'b');
+    input.push_back('e');
+    const std::vector<uint8_t> tail = quarn::test::mixed_shapes(g, 2000);
+    input.insert(input.end(), tail.begin(), tail.end());
+    inputs.push_back(std::move(input));
+  }
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    const std::vector<uint8_t>& input = inputs[i];
+    const std::vector<uint16_t> expected = matches_one_by_one(input);
+    quarn::engine::ByteInput in;
+    quarn::engine::input_from_memory(in, input);
+    const auto feed = std::make_unique<MatchFeed>(in, LENGTH_UNKNOWN, GetParam());
+    for (uint64_t k = 0; k * FEED_BLOCK < input.size(); ++k) {
+      const FeedBlock block = feed_take(*feed, k);
+      const auto count =
+          static_cast<uint32_t>(std::min<size_t>(FEED_BLOCK, input.size() - k * FEED_BLOCK));
+      for (uint32_t j = 0; j < count; ++j) {
+        ASSERT_EQ(feed_found(block, j), expected[k * FEED_BLOCK + j])
+            << "input " << i << ", position " << k * FEED_BLOCK + j;
+      }
+    }
   }
 }
 

@@ -264,52 +264,6 @@ TEST(DictDelete, PositionInNoTreeChangesNothing) {
   EXPECT_EQ(std::memcmp(before.get(), f.get(), sizeof(MatchFinder)), 0);
 }
 
-// Text made of pieces of the shapes that grow deep trees (records with a
-// counter, sorted numbered lines, runs) and of shapes that do not (random
-// bytes from small and large alphabets).
-std::vector<uint8_t> mixed_shapes(quarn::test::Generator& g, size_t size) {
-  std::vector<uint8_t> text;
-  while (text.size() < size) {
-    const size_t piece = 500 + g.below(6000);
-    const size_t end = std::min(size, text.size() + piece);
-    switch (g.below(5)) {
-      case 0: {  // fixed-length records: constant bytes, then a big-endian counter
-        const uint32_t fill = g.below(14) + 1;
-        const auto filler = static_cast<uint8_t>('a' + g.below(3));
-        uint32_t n = g.below(65536);
-        const uint32_t step = g.below(3) + 1;
-        while (text.size() < end) {
-          text.insert(text.end(), fill, filler);
-          text.push_back(static_cast<uint8_t>(n >> 8));
-          text.push_back(static_cast<uint8_t>(n));
-          n = (n + step) & 0xFFFF;
-        }
-        break;
-      }
-      case 1: {  // sorted numbered lines, rising or falling
-        uint32_t n = g.below(100000) + 100000;
-        const bool up = g.below(2) == 0;
-        while (text.size() < end) {
-          const std::string line = "k" + std::to_string(up ? n++ : n--) + "\n";
-          text.insert(text.end(), line.begin(), line.end());
-        }
-        break;
-      }
-      case 2:  // a run
-        text.insert(text.end(), end - text.size(), static_cast<uint8_t>(g.next()));
-        break;
-      case 3:  // a small alphabet
-        while (text.size() < end) text.push_back(static_cast<uint8_t>('x' + g.below(3)));
-        break;
-      default:
-        while (text.size() < end) text.push_back(static_cast<uint8_t>(g.next()));
-        break;
-    }
-  }
-  text.resize(size);
-  return text;
-}
-
 // Operations as the encoder makes them and others it never makes: positions
 // left out, positions deleted early, anywhere in the window, and plain
 // insertions on the finder that keeps paths. Whatever the order, the two
@@ -317,7 +271,7 @@ std::vector<uint8_t> mixed_shapes(quarn::test::Generator& g, size_t size) {
 TEST(SearchPaths, AgreeWithThePlainWalkUnderRandomOperations) {
   quarn::test::Generator g{0x5EED5EED12345678ull};
   for (int round = 0; round < 6; ++round) {
-    const std::vector<uint8_t> text = mixed_shapes(g, 40000);
+    const std::vector<uint8_t> text = quarn::test::mixed_shapes(g, 40000);
     quarn::test::FinderPair pair;
     for (size_t i = 0; i < MAX_MATCH; ++i) pair.write(static_cast<uint16_t>(WINDOW_START + i), text[i]);
     for (size_t j = 1; j + MAX_MATCH < text.size(); ++j) {
@@ -350,7 +304,7 @@ TEST(SearchPaths, AgreeWithThePlainWalkOnDeepShapes) {
   quarn::test::Generator g{0xC0FFEE};
   for (int round = 0; round < 4; ++round) {
     quarn::test::FinderPair pair;
-    ASSERT_TRUE(quarn::test::slide_through(pair, mixed_shapes(g, 60000), 3)) << "round " << round;
+    ASSERT_TRUE(quarn::test::slide_through(pair, quarn::test::mixed_shapes(g, 60000), 3)) << "round " << round;
     // The paths were used, not left aside.
     EXPECT_GT(pair.fast->paths.clock, 5000u);
   }
