@@ -130,6 +130,9 @@ inline std::vector<uint8_t> mixed_shapes(Generator& g, size_t size) {
       case 2:  // a run
         text.insert(text.end(), end - text.size(), static_cast<uint8_t>(g.next()));
         break;
+      case 3:  // a small alphabet
+        while (text.size() < end) text.push_back(static_cast<uint8_t>('x' + g.below(3)));
+        break;
       case 4: {  // words of a small vocabulary, the trees of text
         static constexpr const char* words[] = {"the ", "of ", "and ", "a ", "to ", "in ",
                                                 "was ", "he ", "that ", "it ", "his ", "her ",
@@ -140,9 +143,6 @@ inline std::vector<uint8_t> mixed_shapes(Generator& g, size_t size) {
         }
         break;
       }
-      case 3:  // a small alphabet
-        while (text.size() < end) text.push_back(static_cast<uint8_t>('x' + g.below(3)));
-        break;
       default:
         while (text.size() < end) text.push_back(static_cast<uint8_t>(g.next()));
         break;
