@@ -178,8 +178,7 @@ void BM_match_finder_insert(benchmark::State& state) {
     const uint8_t byte = text[next];
     next = next + 1 == text.size() ? 0 : next + 1;
     dict_delete(f, replace_position);
-    f.window[replace_position] = byte;
-    if (replace_position < MAX_MATCH - 1) f.window[replace_position + WINDOW_SIZE] = byte;
+    window_put(f.window, replace_position, byte);
     replace_position = static_cast<uint16_t>((replace_position + 1) & WINDOW_MASK);
     current_position = static_cast<uint16_t>((current_position + 1) & WINDOW_MASK);
     dict_insert(f, current_position);

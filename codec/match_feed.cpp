@@ -16,15 +16,22 @@ inline bool keeps(const Searcher& s, uint8_t first_byte) {
   return (first_byte & s.tree_mask) == s.tree_bits;
 }
 
+// A match as the coder reads it: length << 12 | position, 0 for none.
 inline uint16_t packed(FoundMatch m) {
   return m.length == 0 ? uint16_t{0} : static_cast<uint16_t>(m.length << 12 | m.position);
+}
+
+// Inserts the position and returns its match, packed.
+inline uint16_t inserted(MatchFinder& f, uint16_t position) {
+  dict_insert(f, position);
+  return packed({f.match_length, f.match_position});
 }
 
 inline void insert(Searcher& s, uint16_t position, uint16_t* found) {
   MatchFinder& f = s.finder;
   if (!keeps(s, f.window[position])) return;
-  dict_insert(f, position);
-  if (found != nullptr) *found = packed({f.match_length, f.match_position});
+  const uint16_t match = inserted(f, position);
+  if (found != nullptr) *found = match;
 }
 
 // An insertion held back, so that it can be walked side by side with the
@@ -48,8 +55,7 @@ inline constexpr uint64_t HOLD_LIMIT = 256;
 
 inline void insert_held(MatchFinder& f, HeldInsertion& held) {
   if (held.tree < 0) return;
-  dict_insert(f, held.position);
-  *held.found = packed({f.match_length, f.match_position});
+  *held.found = inserted(f, held.position);
   held.tree = -1;
 }
 
@@ -114,8 +120,7 @@ void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_lengt
     const uint64_t entering = j + MAX_MATCH - 1;
     if (entering < input_length) {
       const uint8_t byte = feed.text[entering / FEED_BLOCK % FEED_SLOTS][entering % FEED_BLOCK];
-      f.window[replace] = byte;
-      if (replace < MAX_MATCH - 1) f.window[replace + WINDOW_SIZE] = byte;
+      window_put(f.window, replace, byte);
     }
     if (j - held.step >= HOLD_LIMIT) insert_held(f, held);
     const uint8_t tree = f.window[current];
@@ -123,20 +128,19 @@ void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_lengt
     uint16_t* const out = &found[j % FEED_BLOCK];
     if (!dict_walks_plainly(f, tree)) {
       insert_held(f, held);
-      dict_insert(f, current);
-      *out = packed({f.match_length, f.match_position});
-    } else if (held.tree < 0) {
-      held = {current, out, tree, j};
-    } else if (held.tree == tree) {
-      insert_held(f, held);
-      held = {current, out, tree, j};
-    } else {
-      FoundMatch two[2];
-      dict_insert_two(f, held.position, current, two);
-      *held.found = packed(two[0]);
-      *out = packed(two[1]);
-      held.tree = -1;
+      *out = inserted(f, current);
+      continue;
     }
+    if (held.tree == tree) insert_held(f, held);
+    if (held.tree < 0) {
+      held = {current, out, tree, j};
+      continue;
+    }
+    FoundMatch two[2];
+    dict_insert_two(f, held.position, current, two);
+    *held.found = packed(two[0]);
+    *out = packed(two[1]);
+    held.tree = -1;
   }
   insert_held(f, held);
 }

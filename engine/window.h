@@ -27,4 +27,11 @@ inline void window_preset(Window& window) {
   for (size_t i = WINDOW_START; i < window.size(); ++i) window[i] = 0;
 }
 
+// Stores a byte at position p, and in the mirrored tail too when p is one
+// of the positions it repeats.
+inline void window_put(Window& window, uint16_t p, uint8_t byte) {
+  window[p] = byte;
+  if (p < MAX_MATCH - 1) window[p + WINDOW_SIZE] = byte;
+}
+
 }  // namespace quarn::engine

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -35,8 +36,7 @@ struct FinderPair {
   // Stores a byte at window position p, mirrored as the encoder does.
   void write(uint16_t p, uint8_t byte) {
     for (engine::MatchFinder* f : {fast.get(), plain.get()}) {
-      f->window[p] = byte;
-      if (p < engine::MAX_MATCH - 1) f->window[p + engine::WINDOW_SIZE] = byte;
+      engine::window_put(f->window, p, byte);
     }
   }
 
@@ -68,31 +68,54 @@ struct FinderPair {
   }
 };
 
-// Runs `text` through both finders as the encoder does: the preset strings
-// before the start, then for each position the oldest one out, the byte
-// entering the look-ahead in, and the position inserted. The trees are
-// compared every `tree_check_every` positions and at the end.
-inline testing::AssertionResult slide_through(FinderPair& pair, std::span<const uint8_t> text,
-                                              size_t tree_check_every = 1) {
+// The text position given for the strings of the preset window.
+inline constexpr size_t PRESET_STRING = SIZE_MAX;
+
+// Takes `text` through a finder's steps as the encoder does: the first
+// look-ahead written, the preset strings before the start inserted, then
+// for each position the oldest one out, the byte entering the look-ahead
+// in, and the position inserted. `insert(r, j)` inserts window position r
+// for text position j (PRESET_STRING for the preset strings) and returns
+// false to stop there.
+template <typename Write, typename Remove, typename Insert>
+void slide(std::span<const uint8_t> text, Write&& write, Remove&& remove, Insert&& insert) {
   using namespace engine;
-  if (text.empty()) return testing::AssertionSuccess();
+  if (text.empty()) return;
   const size_t look_ahead = std::min<size_t>(MAX_MATCH, text.size());
-  for (size_t i = 0; i < look_ahead; ++i) pair.write(static_cast<uint16_t>(WINDOW_START + i), text[i]);
+  for (size_t i = 0; i < look_ahead; ++i) write(static_cast<uint16_t>(WINDOW_START + i), text[i]);
   for (uint16_t back = 1; back <= MAX_MATCH; ++back) {
-    if (auto same = pair.insert(static_cast<uint16_t>(WINDOW_START - back)); !same) return same;
+    if (!insert(static_cast<uint16_t>(WINDOW_START - back), PRESET_STRING)) return;
   }
-  if (auto same = pair.insert(WINDOW_START); !same) return same;
+  if (!insert(WINDOW_START, size_t{0})) return;
   for (size_t j = 1; j < text.size(); ++j) {
     const auto replace = static_cast<uint16_t>((j - 1) & WINDOW_MASK);
-    pair.remove(replace);
-    if (j + MAX_MATCH - 1 < text.size()) pair.write(replace, text[j + MAX_MATCH - 1]);
-    if (auto same = pair.insert(static_cast<uint16_t>((WINDOW_START + j) & WINDOW_MASK)); !same) {
-      return same << " at text position " << j;
-    }
-    if (j % tree_check_every == 0) {
-      if (auto same = pair.same_trees(); !same) return same << " after text position " << j;
-    }
+    remove(replace);
+    if (j + MAX_MATCH - 1 < text.size()) write(replace, text[j + MAX_MATCH - 1]);
+    if (!insert(static_cast<uint16_t>((WINDOW_START + j) & WINDOW_MASK), j)) return;
   }
+}
+
+// Runs `text` through both finders as the encoder does (slide). The trees
+// are compared every `tree_check_every` positions and at the end.
+inline testing::AssertionResult slide_through(FinderPair& pair, std::span<const uint8_t> text,
+                                              size_t tree_check_every = 1) {
+  testing::AssertionResult result = testing::AssertionSuccess();
+  slide(
+      text, [&](uint16_t p, uint8_t byte) { pair.write(p, byte); },
+      [&](uint16_t p) { pair.remove(p); },
+      [&](uint16_t r, size_t j) {
+        result = pair.insert(r);
+        if (!result) {
+          if (j != PRESET_STRING && j > 0) result << " at text position " << j;
+          return false;
+        }
+        if (j != PRESET_STRING && j > 0 && j % tree_check_every == 0) {
+          result = pair.same_trees();
+          if (!result) result << " after text position " << j;
+        }
+        return static_cast<bool>(result);
+      });
+  if (!result) return result;
   return pair.same_trees();
 }
 

@@ -13,7 +13,6 @@
 
 #include "codec_support.h"
 #include "engine/match_finder.h"
-#include "engine/window.h"
 #include "finder_pair.h"
 
 namespace {
@@ -96,27 +95,19 @@ std::vector<uint16_t> matches_one_by_one(std::span<const uint8_t> text) {
   const auto f = std::make_unique<MatchFinder>();
   dict_init(*f);
   window_preset(f->window);
-  const auto write = [&](uint16_t p, uint8_t byte) {
-    f->window[p] = byte;
-    if (p < MAX_MATCH - 1) f->window[p + WINDOW_SIZE] = byte;
-  };
-  const auto insert = [&](uint16_t r) {
-    dict_insert_plain(*f, r);
-    return f->match_length == 0 ? uint16_t{0}
-                                : static_cast<uint16_t>(f->match_length << 12 | f->match_position);
-  };
   std::vector<uint16_t> found;
-  for (size_t i = 0; i < std::min<size_t>(MAX_MATCH, text.size()); ++i) {
-    write(static_cast<uint16_t>(WINDOW_START + i), text[i]);
-  }
-  for (uint16_t back = 1; back <= MAX_MATCH; ++back) insert(static_cast<uint16_t>(WINDOW_START - back));
-  found.push_back(insert(WINDOW_START));
-  for (size_t j = 1; j < text.size(); ++j) {
-    const auto replace = static_cast<uint16_t>((j - 1) & WINDOW_MASK);
-    dict_delete(*f, replace);
-    if (j + MAX_MATCH - 1 < text.size()) write(replace, text[j + MAX_MATCH - 1]);
-    found.push_back(insert(static_cast<uint16_t>((WINDOW_START + j) & WINDOW_MASK)));
-  }
+  quarn::test::slide(
+      text, [&](uint16_t p, uint8_t byte) { window_put(f->window, p, byte); },
+      [&](uint16_t p) { dict_delete(*f, p); },
+      [&](uint16_t r, size_t j) {
+        dict_insert_plain(*f, r);
+        if (j != quarn::test::PRESET_STRING) {
+          found.push_back(f->match_length == 0
+                              ? uint16_t{0}
+                              : static_cast<uint16_t>(f->match_length << 12 | f->match_position));
+        }
+        return true;
+      });
   return found;
 }
 

@@ -32,9 +32,8 @@ std::unique_ptr<MatchFinder> fresh_finder() {
 // below 14 as the encoder does.
 void put(MatchFinder& f, uint16_t at, std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
-    const auto p = static_cast<uint16_t>((at + i) & WINDOW_MASK);
-    f.window[p] = static_cast<uint8_t>(text[i]);
-    if (p < MAX_MATCH - 1) f.window[p + WINDOW_SIZE] = static_cast<uint8_t>(text[i]);
+    window_put(f.window, static_cast<uint16_t>((at + i) & WINDOW_MASK),
+               static_cast<uint8_t>(text[i]));
   }
 }
 
