@@ -4,10 +4,15 @@ output: 300-byte EBCDIC account records in ascending account-number order,
 amounts in zoned decimal (one digit a byte, the sign in the zone of the last
 digit: C positive, D negative), text fields padded with EBCDIC blanks.
 
-    bench/make_host_records.py [RECORDS] > host-records
+    bench/make_host_records.py [--layout accounts|balances] [RECORDS] > host-records
 
-The default is 10,000 records (3,000,000 bytes). The same count gives the
-same bytes on every machine: the numbers come from a fixed xorshift
+Two layouts: `accounts` (the default), customer records of names, addresses,
+dates and a few amounts; `balances`, statement records of an account number,
+a product code and sixteen signed amounts (monthly balances and totals) of
+very different sizes, so that most of each record is digits.
+
+The default is 10,000 records (3,000,000 bytes). The same count and layout
+give the same bytes on every machine: the numbers come from a fixed xorshift
 generator, not from Python's random module.
 """
 import sys
@@ -106,14 +111,29 @@ def record(g, account):
     return body + bytes([BLANK]) * (RECORD_LENGTH - len(body))
 
 
+def balances_record(g, account):
+    body = zoned(account, 12, signed=False) + text(g.pick(PRODUCTS), 4)
+    for _ in range(16):
+        body += zoned(g.below(10 ** g.below(8)), 11)
+    return body + bytes([BLANK]) * (RECORD_LENGTH - len(body))
+
+
+LAYOUTS = {'accounts': record, 'balances': balances_record}
+
+
 def main():
-    count = int(sys.argv[1]) if len(sys.argv) > 1 else 10000
+    args = sys.argv[1:]
+    layout = record
+    if len(args) >= 2 and args[0] == '--layout':
+        layout = LAYOUTS[args[1]]
+        args = args[2:]
+    count = int(args[0]) if args else 10000
     g = Generator()
     account = 100000000
     out = bytearray()
     for _ in range(count):
         account += 1 + g.below(40)
-        out += record(g, account)
+        out += layout(g, account)
     sys.stdout.buffer.write(out)
 
 

@@ -18,6 +18,9 @@
 #   QUARNBIN      a built quarnbin to time instead of building the release one
 #   LEVEL_BENCH   a built quarn_level_bench likewise (with QUARNBIN and without
 #                 it, the levels are not timed)
+#   PARSE_ESTIMATE  a built quarn_parse_estimate likewise (without it, with
+#                 QUARNBIN, the estimate of what a cleverer parse could save
+#                 is left out)
 #   BUILD_DIR     build there (Release) instead of in the bench preset's build/bench
 #   ONE_CPU=1     run every command on one processor (taskset -c 0): quarnbin
 #                 then searches in turn with its coder, on one thread
@@ -46,18 +49,21 @@ if [[ -z ${QUARNBIN:-} ]]; then
   if [[ -n ${BUILD_DIR:-} ]]; then
     cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DQUARN_BUILD_TESTS=OFF \
       -DQUARN_BUILD_BENCH=ON >/dev/null
-    cmake --build "$BUILD_DIR" --target quarnbin quarn_level_bench -j2 >/dev/null
+    cmake --build "$BUILD_DIR" --target quarnbin quarn_level_bench quarn_parse_estimate -j2 >/dev/null
     QUARNBIN=$BUILD_DIR/frontend/quarnbin
     LEVEL_BENCH=${LEVEL_BENCH:-$BUILD_DIR/bench/quarn_level_bench}
+    PARSE_ESTIMATE=${PARSE_ESTIMATE:-$BUILD_DIR/bench/quarn_parse_estimate}
   else
     (cd "$root" && cmake --preset bench >/dev/null &&
-      cmake --build --preset bench --target quarnbin quarn_level_bench >/dev/null)
+      cmake --build --preset bench --target quarnbin quarn_level_bench quarn_parse_estimate >/dev/null)
     QUARNBIN=$root/build/bench/frontend/quarnbin
     LEVEL_BENCH=${LEVEL_BENCH:-$root/build/bench/bench/quarn_level_bench}
+    PARSE_ESTIMATE=${PARSE_ESTIMATE:-$root/build/bench/bench/quarn_parse_estimate}
   fi
 fi
 [[ -x $QUARNBIN ]] || { echo "run.sh: no program at $QUARNBIN" >&2; exit 1; }
 LEVEL_BENCH=${LEVEL_BENCH:-}
+PARSE_ESTIMATE=${PARSE_ESTIMATE:-}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarn-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -111,11 +117,16 @@ if wanted counter; then
   perl "$here/make_input.pl" counter 4000000 >"$work/counter"
   add_input counter
 fi
-# Host data: fixed-length EBCDIC account records, keys sorted, amounts in
-# zoned decimal, fields padded with blanks (bench/make_host_records.py).
+# Host data: fixed-length EBCDIC records, keys sorted, amounts in zoned
+# decimal, fields padded with blanks (bench/make_host_records.py): customer
+# records, mostly text, and statement records, mostly amounts.
 if wanted host-records; then
   python3 "$here/make_host_records.py" >"$work/host-records"
   add_input host-records
+fi
+if wanted host-balances; then
+  python3 "$here/make_host_records.py" --layout balances >"$work/host-balances"
+  add_input host-balances
 fi
 # Machine code: the first 4 MiB of a large shared library of the toolchain
 # (the first of these that the machine has).
@@ -278,7 +289,7 @@ done
 levels=$work/levels.md
 : >"$levels"
 level_inputs=()
-for name in calgary14 dickens host-records shared-lib; do
+for name in calgary14 dickens host-records host-balances shared-lib; do
   [[ -f $work/$name ]] && level_inputs+=("$work/$name")
 done
 if [[ -n $LEVEL_BENCH && -x $LEVEL_BENCH ]] && ((${#level_inputs[@]})); then
@@ -292,6 +303,18 @@ if [[ -n $LEVEL_BENCH && -x $LEVEL_BENCH ]] && ((${#level_inputs[@]})); then
     "$LEVEL_BENCH" --runs "$runs" "${level_inputs[@]}"
     echo
   } >"$levels"
+fi
+if [[ -n $PARSE_ESTIMATE && -x $PARSE_ESTIMATE ]] && ((${#level_inputs[@]})); then
+  echo "== parse estimate" >&2
+  {
+    echo "### What a cleverer parse could save"
+    echo
+    echo "Static prices (quarn_parse_estimate): each symbol at -log2 of its share, each position at its code's length;"
+    echo "the greedy parse (longest, then nearest) against the cheapest parse, whose prices are then taken from its own symbols."
+    echo
+    "$PARSE_ESTIMATE" "${level_inputs[@]}"
+    echo
+  } >>"$levels"
 fi
 
 {
