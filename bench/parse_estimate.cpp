@@ -46,24 +46,19 @@ struct Text {
   uint32_t end() const { return static_cast<uint32_t>(bytes.size()); }
 };
 
-// Prices per symbol in sixteenths of a bit, from symbol counts; a symbol
-// never counted is priced as if counted half a time.
-using SymbolPrices = std::vector<uint64_t>;
 using SymbolCounts = std::vector<uint64_t>;
 
-SymbolPrices prices_from_counts(const SymbolCounts& counts) {
+// Prices per symbol from symbol counts, as the best level's table holds
+// them; a symbol never counted is priced as if counted half a time.
+PriceTable prices_from_counts(const SymbolCounts& counts) {
   double total = 0;
   for (const uint64_t c : counts) total += static_cast<double>(c) + 0.5;
-  SymbolPrices prices(SYMBOL_COUNT);
+  PriceTable prices;
   for (size_t s = 0; s < SYMBOL_COUNT; ++s) {
     const double bits = -std::log2((static_cast<double>(counts[s]) + 0.5) / total);
-    prices[s] = std::max<uint64_t>(1, static_cast<uint64_t>(std::lround(bits * PRICE_UNIT)));
+    prices.symbol_price[s] = static_cast<uint16_t>(std::max(1L, std::lround(bits * PRICE_UNIT)));
   }
   return prices;
-}
-
-uint64_t match_cost(const SymbolPrices& prices, uint32_t length, uint32_t distance) {
-  return prices[length + MATCH_SYMBOL_OFFSET] + position_price[(distance - 1) >> 6];
 }
 
 // Calls visit(position, found, count) for every position of the text, in
@@ -85,29 +80,29 @@ void each_position(const Text& t, Visit visit) {
   }
 }
 
-// The greedy parse's symbol counts and, under `prices`, its cost.
-uint64_t greedy(const Text& t, const SymbolPrices& prices, SymbolCounts& counts) {
+// The greedy parse's symbol counts, and what its positions cost: that does
+// not depend on the symbols' prices, which come from the counts.
+uint64_t greedy(const Text& t, SymbolCounts& counts) {
   std::fill(counts.begin(), counts.end(), 0);
-  uint64_t cost = 0;
+  uint64_t position_cost = 0;
   uint32_t next = t.start;
   each_position(t, [&](uint32_t p, const TreeMatch* found, uint32_t count) {
     if (p < next) return;
     if (count == 0) {
       ++counts[t.bytes[p]];
-      cost += prices[t.bytes[p]];
       next = p + 1;
       return;
     }
     const TreeMatch& m = found[count - 1];
     ++counts[m.length + MATCH_SYMBOL_OFFSET];
-    cost += match_cost(prices, m.length, m.distance);
+    position_cost += position_price[(m.distance - 1) >> 6];
     next = p + m.length;
   });
-  return cost;
+  return position_cost;
 }
 
 // The cheapest parse under `prices`: its cost, and its symbol counts.
-uint64_t cheapest(const Text& t, const SymbolPrices& prices, SymbolCounts& counts) {
+uint64_t cheapest(const Text& t, const PriceTable& prices, SymbolCounts& counts) {
   const uint32_t n = t.end() - t.start;
   std::vector<uint64_t> best(n + 1, UINT64_MAX);
   std::vector<uint8_t> step(n + 1, 0);  // the length of the step that reaches each position
@@ -115,14 +110,15 @@ uint64_t cheapest(const Text& t, const SymbolPrices& prices, SymbolCounts& count
   each_position(t, [&](uint32_t p, const TreeMatch* found, uint32_t count) {
     const uint32_t i = p - t.start;
     const uint64_t here = best[i];
-    if (here + prices[t.bytes[p]] < best[i + 1]) {
-      best[i + 1] = here + prices[t.bytes[p]];
+    const uint64_t literal = here + prices.symbol_price[t.bytes[p]];
+    if (literal < best[i + 1]) {
+      best[i + 1] = literal;
       step[i + 1] = 1;
     }
     uint32_t length = MATCH_THRESHOLD + 1;
     for (uint32_t k = 0; k < count; ++k) {
       for (; length <= found[k].length; ++length) {
-        const uint64_t cost = here + match_cost(prices, length, found[k].distance);
+        const uint64_t cost = here + match_price(prices, length, found[k].distance - 1u);
         if (cost < best[i + length]) {
           best[i + length] = cost;
           step[i + length] = static_cast<uint8_t>(length);
@@ -176,9 +172,9 @@ int main(int argc, char** argv) {
       return 1;
     }
     SymbolCounts counts(SYMBOL_COUNT);
-    greedy(t, SymbolPrices(SYMBOL_COUNT, PRICE_UNIT), counts);
-    const SymbolPrices prices = prices_from_counts(counts);
-    const uint64_t greedy_cost = greedy(t, prices, counts);
+    uint64_t greedy_cost = greedy(t, counts);
+    const PriceTable prices = prices_from_counts(counts);
+    for (size_t s = 0; s < SYMBOL_COUNT; ++s) greedy_cost += counts[s] * prices.symbol_price[s];
     uint64_t cost = cheapest(t, prices, counts);
     const double first_round = saving(cost, greedy_cost);
     for (int r = 1; r < rounds; ++r) cost = cheapest(t, prices_from_counts(counts), counts);

@@ -24,7 +24,7 @@ inline uint16_t packed(FoundMatch m) {
 // Inserts the position and returns its match, packed.
 inline uint16_t inserted(MatchFinder& f, uint16_t position) {
   dict_insert(f, position);
-  return packed({f.match_length, f.match_position});
+  return packed(dict_found(f));
 }
 
 inline void insert(Searcher& s, uint16_t position, uint16_t* found) {
@@ -46,7 +46,7 @@ inline void insert(Searcher& s, uint16_t position, uint16_t* found) {
 struct HeldInsertion {
   uint16_t position = 0;
   uint16_t* found = nullptr;
-  int tree = -1;     // its first byte; -1 when none is held
+  int tree = -1;      // its first byte; -1 when none is held
   uint64_t step = 0;  // the step that held it
 };
 

@@ -43,6 +43,18 @@ inline int32_t score(int32_t agreement, int32_t distance) {
   return (8 - agreement) * WINDOW_SIZE + distance;
 }
 
+// A node's score from where its string first differs from the key: `diff`
+// is the two eight-byte numbers' exclusive or, nonzero. The highest
+// differing bit gives the first differing byte (bits 63-56 are the word's
+// first byte), hence 8 - k, times 8, for an agreement of k bytes.
+inline int32_t length_part(uint64_t diff) { return (63 ^ std::countl_zero(diff)) & 0x38; }
+
+// The score of node p met with that length part, for a key at r, where
+// `distance_base` is r - 1.
+inline int32_t node_score(int32_t part, int32_t distance_base, uint32_t p) {
+  return (part * 512) | ((distance_base - static_cast<int32_t>(p)) & WINDOW_MASK);
+}
+
 // One insertion under way.
 struct Insertion {
   uint16_t r;
@@ -60,8 +72,9 @@ struct Insertion {
   const uint32_t head = TREE_HEAD_BASE + key[0];
   // Agreements of MATCH_THRESHOLD or less are never reported, so the best
   // starts there, with match_position kept when nothing better is met.
-  return Insertion{r,    load_ordered(key + 1), load_ordered(key + 7),
-                   score(MATCH_THRESHOLD, f.match_position), head, &f.tree_right[head]};
+  return Insertion{
+      r,    load_ordered(key + 1), load_ordered(key + 7), score(MATCH_THRESHOLD, f.match_position),
+      head, &f.tree_right[head]};
 }
 
 // Walks down from in.link comparing strings, puts r in where the walk ends
@@ -91,13 +104,10 @@ template <bool kRecord>
     ++visited;
     const uint64_t p_low = load_ordered(window + p + 1);
     const uint64_t diff = in.key_low ^ p_low;
-    // 8 - k, times 8, for an agreement of k bytes.
-    int32_t length_part;
+    int32_t part;
     bool right;
     if (diff != 0) [[likely]] {
-      // The highest differing bit gives the first differing byte: bits
-      // 63-56 are the word's first byte.
-      length_part = (63 ^ std::countl_zero(diff)) & 0x38;
+      part = length_part(diff);
       right = in.key_low > p_low;
     } else {
       const uint64_t p_high = load_ordered(window + p + 7);
@@ -109,16 +119,15 @@ template <bool kRecord>
         return visited;
       }
       // The high word starts six bytes further on.
-      length_part = ((63 ^ std::countl_zero(diff_high)) & 0x38) - (6 << 3);
+      part = length_part(diff_high) - (6 << 3);
       right = in.key_high > p_high;
     }
     link = right ? &f.tree_right[p] : &f.tree_left[p];
-    const int32_t s =
-        (length_part * 512) | ((distance_base - static_cast<int32_t>(p)) & WINDOW_MASK);
+    const int32_t s = node_score(part, distance_base, p);
     best = s < best ? s : best;
     owner = p;
     if constexpr (kRecord) {
-      path_push(f.paths, slot, static_cast<uint16_t>(p), static_cast<uint8_t>(8 - (length_part >> 3)),
+      path_push(f.paths, slot, static_cast<uint16_t>(p), static_cast<uint8_t>(8 - (part >> 3)),
                 right);
     }
   }
@@ -144,6 +153,12 @@ uint16_t fresh_slot(PathCache& c, uint16_t keep, uint8_t b) {
   c.slots[k].tree = b;
   c.tree_slots[b] = static_cast<uint16_t>(c.tree_slots[b] | (1u << k));
   return k;
+}
+
+// Walks on plainly from where `in` stands, `met` nodes already met on the
+// way, and marks the tree deep when the whole walk was long.
+inline void walk_on_plainly(MatchFinder& f, Insertion& in, uint32_t met) {
+  if (walk<false>(f, in, 0) + met >= DEEP_WALK) f.paths.deep[f.window[in.r]] = 1;
 }
 
 }  // namespace
@@ -176,7 +191,8 @@ namespace {
     k = fresh_slot(c, PATH_SLOTS, b);
   } else {
     const PathSlot& s = c.slots[k];
-    const bool goes_right = in.key_low != s.key_low ? in.key_low > s.key_low : in.key_high > s.key_high;
+    const bool goes_right =
+        in.key_low != s.key_low ? in.key_low > s.key_low : in.key_high > s.key_high;
     const uint16_t parting = path_parting(s, agreement, goes_right);
     if (s.length >= DEEP_WALK && parting < s.length / 2) {
       // r leaves this path early: its path goes into a slot of its own, so
@@ -228,14 +244,8 @@ void dict_insert(MatchFinder& f, uint16_t r) {
     return;
   }
   Insertion in = start(f, r);
-  if (walk<false>(f, in, 0) >= DEEP_WALK) f.paths.deep[b] = 1;
+  walk_on_plainly(f, in, 0);
 }
-
-namespace {
-
-FoundMatch found_match(const MatchFinder& f) { return {f.match_length, f.match_position}; }
-
-}  // namespace
 
 void dict_insert_two(MatchFinder& f, uint16_t r, uint16_t s, FoundMatch found[2]) {
   const uint8_t* window = f.window.data();
@@ -249,8 +259,7 @@ void dict_insert_two(MatchFinder& f, uint16_t r, uint16_t s, FoundMatch found[2]
   // Nodes whose first eight bytes agree are rare and left to the plain walk.
   const auto left_base = reinterpret_cast<uintptr_t>(f.tree_left);
   const auto to_right = reinterpret_cast<uintptr_t>(f.tree_right) - left_base;
-  for (uint32_t p = *a.link, q = *b.link; p != NO_NODE && q != NO_NODE;
-       p = *a.link, q = *b.link) {
+  for (uint32_t p = *a.link, q = *b.link; p != NO_NODE && q != NO_NODE; p = *a.link, q = *b.link) {
     const uint64_t p_low = load_ordered(window + p + 1);
     const uint64_t q_low = load_ordered(window + q + 1);
     const uint64_t p_diff = a.key_low ^ p_low;
@@ -260,10 +269,8 @@ void dict_insert_two(MatchFinder& f, uint16_t r, uint16_t s, FoundMatch found[2]
     const uintptr_t q_side = to_right & (0 - uintptr_t{b.key_low > q_low});
     a.link = reinterpret_cast<uint16_t*>(left_base + p_side + 2 * uintptr_t{p});
     b.link = reinterpret_cast<uint16_t*>(left_base + q_side + 2 * uintptr_t{q});
-    const int32_t p_score = (((63 ^ std::countl_zero(p_diff)) & 0x38) * 512) |
-                            ((a.r - 1 - static_cast<int32_t>(p)) & WINDOW_MASK);
-    const int32_t q_score = (((63 ^ std::countl_zero(q_diff)) & 0x38) * 512) |
-                            ((b.r - 1 - static_cast<int32_t>(q)) & WINDOW_MASK);
+    const int32_t p_score = node_score(length_part(p_diff), a.r - 1, p);
+    const int32_t q_score = node_score(length_part(q_diff), b.r - 1, q);
     a.best = p_score < a.best ? p_score : a.best;
     b.best = q_score < b.best ? q_score : b.best;
     a.owner = p;
@@ -271,10 +278,10 @@ void dict_insert_two(MatchFinder& f, uint16_t r, uint16_t s, FoundMatch found[2]
     ++met;
   }
   // Each goes on alone from where it stands.
-  if (walk<false>(f, a, 0) + met >= DEEP_WALK) f.paths.deep[window[r]] = 1;
-  found[0] = found_match(f);
-  if (walk<false>(f, b, 0) + met >= DEEP_WALK) f.paths.deep[window[s]] = 1;
-  found[1] = found_match(f);
+  walk_on_plainly(f, a, met);
+  found[0] = dict_found(f);
+  walk_on_plainly(f, b, met);
+  found[1] = dict_found(f);
 }
 
 void dict_delete(MatchFinder& f, uint16_t p) {

@@ -59,6 +59,9 @@ struct FoundMatch {
   uint16_t position;
 };
 
+// What the last insertion found.
+inline FoundMatch dict_found(const MatchFinder& f) { return {f.match_length, f.match_position}; }
+
 // Inserts r and then s, as two calls of dict_insert would, when their
 // trees differ and both walk plainly; their matches go to found[0] and
 // found[1], and match_length / match_position are left as after s.
