@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <system_error>
 
 #include "engine/window.h"
@@ -13,7 +14,7 @@ using namespace quarn::engine;
 namespace {
 
 inline bool keeps(const Searcher& s, uint8_t first_byte) {
-  return (first_byte & s.tree_mask) == s.tree_bits;
+  return s.keeps[first_byte] != 0;
 }
 
 // A match as the coder reads it: length << 12 | position, 0 for none.
@@ -153,14 +154,16 @@ void work(MatchFeed& feed) {
     {
       std::unique_lock hold(h.lock);
       h.changed.wait(hold, [&] {
-        return h.stop || h.read_through >= k + 2 || h.length_seen != LENGTH_UNKNOWN;
+        return h.stop || ((h.read_through >= k + 2 || h.length_seen != LENGTH_UNKNOWN) &&
+                          k <= h.taken + FEED_AHEAD);
       });
       if (h.stop) return;
       input_length = h.length_seen;
       if (k * FEED_BLOCK >= input_length) return;
-      // Block k's slots are free: the coder works on a block at most two
-      // before it, and never after it (it waits for k to be searched).
-      assert(k <= h.taken + 2 && k >= h.taken);
+      // Block k's slots are free: the coder works on a block at most
+      // FEED_AHEAD before it, and never after it (it waits for k to be
+      // searched).
+      assert(k <= h.taken + FEED_AHEAD && k >= h.taken);
     }
     search_block(feed, s, k, input_length);
     {
@@ -171,17 +174,41 @@ void work(MatchFeed& feed) {
   }
 }
 
-// The trees split by the lowest bit of the first byte, which in text as in
-// binary data gives both halves a fair share of the strings. The coder's
-// thread also codes, so the worker takes the half that the first block has
-// more of. Either way the streams are the same.
+// The worker's part of the search work: the coder's thread also codes and
+// reads the input. 0.6 measured best on text and binaries alike; 0.5, 0.55
+// and 0.65 were no better.
+inline constexpr double WORKER_SEARCH_SHARE = 0.6;
+
+// Which trees each searcher keeps, by the work the blocks in hand promise:
+// a tree's insertions, each walking a path that grows with the logarithm of
+// the tree's size. The trees go out heaviest first, each to the side
+// further below its part, so that a tree holding most of the work (the
+// zero bytes of binaries) stands alone on the worker. Whatever the split,
+// the streams are the same.
 void split_trees(MatchFeed& feed) {
-  const uint64_t count = std::min<uint64_t>(FEED_BLOCK, feed.input_length);
-  uint64_t odd = 0;
-  for (uint64_t i = 0; i < count; ++i) odd += feed.text[0][i] & 1u;
-  const uint8_t worker_bits = odd > count - odd ? 1 : 0;
-  feed.searchers[1].tree_bits = worker_bits;
-  feed.searchers[0].tree_bits = worker_bits ^ 1;
+  uint32_t count[256] = {};
+  const uint64_t in_hand = std::min<uint64_t>(feed.blocks_read * FEED_BLOCK, feed.input_length);
+  for (uint64_t i = 0; i < in_hand; ++i) ++count[feed.text[i / FEED_BLOCK][i % FEED_BLOCK]];
+  double weight[256];
+  double total = 0;
+  for (int b = 0; b < 256; ++b) {
+    const double share = in_hand == 0 ? 0 : static_cast<double>(count[b]) / static_cast<double>(in_hand);
+    weight[b] = count[b] * (1 + std::log2(1 + share * WINDOW_SIZE));
+    total += weight[b];
+  }
+  uint8_t order[256];
+  for (int b = 0; b < 256; ++b) order[b] = static_cast<uint8_t>(b);
+  std::stable_sort(order, order + 256, [&](uint8_t x, uint8_t y) { return weight[x] > weight[y]; });
+  const double worker_part = WORKER_SEARCH_SHARE * total;
+  double worker = 0;
+  double own = 0;
+  for (const uint8_t b : order) {
+    const bool to_worker = worker_part - worker >= (total - worker_part) - own;
+    (to_worker ? worker : own) += weight[b];
+    feed.tree_searcher[b] = to_worker ? 1 : 0;
+    feed.searchers[1].keeps[b] = to_worker ? 1 : 0;
+    feed.searchers[0].keeps[b] = to_worker ? 0 : 1;
+  }
 }
 
 }  // namespace
@@ -196,10 +223,10 @@ MatchFeed::MatchFeed(ByteInput& input, uint64_t input_limit, FeedThread thread)
       // No thread to be had: one searcher, in turn with the coder.
     }
   }
-  for (Searcher& s : searchers) {
-    s.tree_mask = threaded ? 1 : 0;
-    s.tree_bits = 0;
-  }
+  // Until the trees are split, the coder's searcher keeps them all.
+  std::fill_n(tree_searcher, 256, uint8_t{0});
+  std::fill_n(searchers[0].keeps, 256, uint8_t{1});
+  std::fill_n(searchers[1].keeps, 256, uint8_t{0});
 }
 
 MatchFeed::~MatchFeed() {
@@ -212,12 +239,26 @@ MatchFeed::~MatchFeed() {
   worker.join();
 }
 
+namespace {
+
+// Searches the coder's thread's next block, if it may: it must not be
+// further ahead of block k than the slots allow, and it must hold input.
+bool search_own_next(MatchFeed& feed, uint64_t k) {
+  const uint64_t b = feed.own_searched;
+  if (b > k + FEED_AHEAD || b * FEED_BLOCK >= feed.input_length) return false;
+  search_block(feed, feed.searchers[0], b, feed.input_length);
+  ++feed.own_searched;
+  return true;
+}
+
+}  // namespace
+
 FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
   Searcher& own = feed.searchers[0];
   FeedHandover& h = feed.handover;
-  // With a worker, two blocks ahead, so that it can search block k + 1
-  // while this thread codes block k.
-  read_blocks(feed, k + (feed.threaded ? 3 : 2), k);
+  // With a worker, the blocks the searchers may run ahead into, and the one
+  // after the last, which its last positions look into.
+  read_blocks(feed, k + (feed.threaded ? FEED_AHEAD + 2 : 2), k);
   if (feed.threaded) {
     if (k == 0) split_trees(feed);
     {
@@ -228,16 +269,25 @@ FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
     }
     h.changed.notify_all();
   }
-  if (feed.input_length != 0) search_block(feed, own, k, feed.input_length);
+  while (feed.own_searched <= k && search_own_next(feed, k)) {
+  }
   if (feed.threaded) {
-    std::unique_lock hold(h.lock);
-    h.changed.wait(hold, [&] { return h.searched > k || feed.input_length == 0; });
+    // While the worker has not searched block k, this thread searches on
+    // ahead rather than wait.
+    for (;;) {
+      {
+        std::unique_lock hold(h.lock);
+        if (h.searched > k || feed.input_length == 0) break;
+      }
+      if (search_own_next(feed, k)) continue;
+      std::unique_lock hold(h.lock);
+      h.changed.wait(hold, [&] { return h.searched > k || feed.input_length == 0; });
+      break;
+    }
   }
   const uint32_t slot = k % FEED_SLOTS;
   const uint16_t* worker = feed.searchers[1].found[slot];
-  if (own.tree_bits == 0)
-    return FeedBlock{feed.text[slot], {own.found[slot], worker}, own.tree_mask};
-  return FeedBlock{feed.text[slot], {worker, own.found[slot]}, own.tree_mask};
+  return FeedBlock{feed.text[slot], {own.found[slot], worker}, feed.tree_searcher};
 }
 
 }  // namespace quarn::codec

@@ -3,7 +3,7 @@
 // on the input bytes alone, never on what the coder sends: the search can
 // therefore run over a whole block of input before the coder looks at it.
 // And as a string only ever meets the strings of its own tree (the tree of
-// its first byte), two searchers that each keep half of the trees, fed the
+// its first byte), two searchers that each keep some of the trees, fed the
 // same bytes, find between them exactly what one searcher keeping all the
 // trees would. When the caller allows a second thread, one searcher works
 // on it while the other shares the coder's; otherwise one searcher keeps
@@ -27,10 +27,15 @@
 namespace quarn::codec {
 
 inline constexpr uint32_t FEED_BLOCK = 1 << 12;
-// Blocks of input in hand: the coder's, the next two (a block's last
-// positions look into the next one, and the second searcher may run a block
-// ahead), and the one the coder finished last.
-inline constexpr uint32_t FEED_SLOTS = 4;
+// Blocks of input in hand: the one the coder finished last, the coder's,
+// and those after it that the searchers may run ahead into. Two searchers
+// on different threads each meet blocks that cost them more than the other
+// one, by turns; running a few blocks ahead of the coder keeps either from
+// waiting for the other on every such block.
+inline constexpr uint32_t FEED_SLOTS = 8;
+// The furthest block after the coder's that a searcher may search: its
+// last positions look into the block after it, which must be in hand.
+inline constexpr uint32_t FEED_AHEAD = FEED_SLOTS - 3;
 inline constexpr uint64_t LENGTH_UNKNOWN = UINT64_MAX;
 
 enum class FeedThread {
@@ -38,15 +43,13 @@ enum class FeedThread {
   always,  // a second searcher on a thread of its own
 };
 
-// One match finder over the trees of the first bytes b with
-// (b & tree_mask) == tree_bits, and what its insertions found.
+// One match finder over some of the trees, and what its insertions found.
 struct Searcher {
   engine::MatchFinder finder;
   uint16_t found[FEED_SLOTS][FEED_BLOCK];  // per position of a block in hand, in this searcher's
                                            // trees: match length << 12 | match position, 0 when
                                            // nothing to send; other positions are left alone
-  uint8_t tree_mask = 0;
-  uint8_t tree_bits = 0;
+  uint8_t keeps[256];  // 1 for the first bytes b whose tree this searcher keeps
 };
 
 // What the coder's thread and the worker tell each other, under `lock`.
@@ -64,10 +67,12 @@ struct MatchFeed {
   // Input bytes of the blocks in hand, block k in slot k % FEED_SLOTS.
   uint8_t text[FEED_SLOTS][FEED_BLOCK];
   Searcher searchers[2];  // [1] runs on the worker thread, when there is one
+  uint8_t tree_searcher[256];  // which searcher keeps the tree of first byte b
   engine::ByteInput* in;
   uint64_t limit;                          // never reads more input than this
   uint64_t input_length = LENGTH_UNKNOWN;  // known once the input's end has been read
   uint64_t blocks_read = 0;
+  uint64_t own_searched = 0;  // blocks the coder's thread's searcher has searched
   bool threaded = false;
   FeedHandover handover;
   std::thread worker;
@@ -83,13 +88,13 @@ struct MatchFeed {
 // A block in the coder's hands.
 struct FeedBlock {
   const uint8_t* text;
-  const uint16_t* found[2];  // by the lowest bit of the first byte, when split
-  uint8_t split;             // 1 when the trees are split, else 0
+  const uint16_t* found[2];      // by searcher
+  const uint8_t* tree_searcher;  // which searcher keeps the tree of first byte b
 };
 
 // What the insertion of position j (of the block in hand) found.
 inline uint16_t feed_found(const FeedBlock& block, uint32_t j) {
-  return block.found[block.text[j] & block.split][j];
+  return block.found[block.tree_searcher[block.text[j]]][j];
 }
 
 // Block k, its matches found; feed.input_length then tells whether the

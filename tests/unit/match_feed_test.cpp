@@ -62,8 +62,9 @@ TEST_P(FeedBothWays, EmptyInputIsOneBlockOfLengthZero) {
 
 // In runs of one byte, every position but the first finds the whole
 // look-ahead one position back (length 15, position code 0), until the
-// look-ahead reaches past the end of the input. Two runs, of an even and
-// an odd byte, so that both halves of the trees are asked.
+// look-ahead reaches past the end of the input. Two runs of as many bytes
+// each, whose trees the split gives to different searchers when there are
+// two.
 TEST_P(FeedBothWays, EachPositionCarriesWhatItsInsertionFound) {
   const size_t half = FEED_BLOCK + 40;
   std::vector<uint8_t> input(half, 'q');
@@ -74,6 +75,9 @@ TEST_P(FeedBothWays, EachPositionCarriesWhatItsInsertionFound) {
   std::vector<uint16_t> found;
   for (uint64_t k = 0; k * FEED_BLOCK < input.size(); ++k) {
     const FeedBlock block = feed_take(*feed, k);
+    if (k == 0 && feed->threaded) {
+      EXPECT_NE(feed->tree_searcher['q'], feed->tree_searcher['r']);
+    }
     const auto count =
         static_cast<uint32_t>(std::min<size_t>(FEED_BLOCK, input.size() - k * FEED_BLOCK));
     for (uint32_t j = 0; j < count; ++j) found.push_back(feed_found(block, j));
@@ -85,6 +89,21 @@ TEST_P(FeedBothWays, EachPositionCarriesWhatItsInsertionFound) {
     if (j >= half - 14 && j <= half) continue;  // strings that hold both q and r
     ASSERT_EQ(found[j], 0xF000u) << "position " << j;
   }
+}
+
+// A tree that promises most of the search work goes to the worker alone, and
+// the coder's thread keeps the rest: the zero bytes of a binary, say.
+TEST(FeedSplit, AHeavyTreeStandsAloneOnTheWorker) {
+  Generator g{7};
+  std::vector<uint8_t> input(8 * FEED_BLOCK);
+  for (uint8_t& b : input) b = g.next() % 10 < 7 ? 0 : static_cast<uint8_t>(1 + g.next() % 255);
+  quarn::engine::ByteInput in;
+  quarn::engine::input_from_memory(in, input);
+  const auto feed = std::make_unique<MatchFeed>(in, LENGTH_UNKNOWN, FeedThread::always);
+  if (!feed->threaded) GTEST_SKIP() << "no thread to be had";
+  feed_take(*feed, 0);
+  EXPECT_EQ(feed->tree_searcher[0], 1);
+  for (int b = 1; b < 256; ++b) EXPECT_EQ(feed->tree_searcher[b], 0) << "tree " << b;
 }
 
 // What one finder inserting every position in turn, each walk from the top
