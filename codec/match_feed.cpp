@@ -153,13 +153,21 @@ void work(MatchFeed& feed) {
     uint64_t input_length;
     {
       std::unique_lock hold(h.lock);
-      h.changed.wait(hold, [&] {
-        return h.stop || ((h.read_through >= k + 2 || h.length_seen != LENGTH_UNKNOWN) &&
-                          k <= h.taken + FEED_AHEAD);
-      });
+      const auto ready = [&] {
+        return (h.read_through >= k + 2 || h.length_seen != LENGTH_UNKNOWN) &&
+               k <= h.taken + FEED_AHEAD;
+      };
+      if (!h.stop && !ready()) ++h.worker_waits;
+      h.changed.wait(hold, [&] { return h.stop || ready(); });
       if (h.stop) return;
       input_length = h.length_seen;
       if (k * FEED_BLOCK >= input_length) return;
+      // At a sharing out, the coder's thread moves the trees while this
+      // one waits.
+      if (k % SHARE_OUT_BLOCKS == 0 && k != 0) {
+        h.changed.wait(hold, [&] { return h.stop || h.shared_out >= k; });
+        if (h.stop) return;
+      }
       // Block k's slots are free: the coder works on a block at most
       // FEED_AHEAD before it, and never after it (it waits for k to be
       // searched).
@@ -174,41 +182,81 @@ void work(MatchFeed& feed) {
   }
 }
 
-// The worker's part of the search work: the coder's thread also codes and
-// reads the input. 0.6 measured best on text and binaries alike; 0.5, 0.55
-// and 0.65 were no better.
-inline constexpr double WORKER_SEARCH_SHARE = 0.6;
+// The worker's part of the search work to start from: the coder's thread
+// also codes and reads the input. 0.6 measured best on text and binaries
+// alike; 0.5, 0.55 and 0.65 were no better. Each sharing out moves it a step
+// toward the side that waited less.
+inline constexpr double WORKER_SHARE_START = 0.6;
+inline constexpr double WORKER_SHARE_STEP = 0.05;
 
-// Which trees each searcher keeps, by the work the blocks in hand promise:
-// a tree's insertions, each walking a path that grows with the logarithm of
-// the tree's size. The trees go out heaviest first, each to the side
-// further below its part, so that a tree holding most of the work (the
-// zero bytes of binaries) stands alone on the worker. Whatever the split,
-// the streams are the same.
-void split_trees(MatchFeed& feed) {
+// Shares the trees out between the searchers into table `t`, by the work
+// the blocks in hand from block `from` on promise: a tree's insertions,
+// each walking a path that grows with the logarithm of the tree's size. The
+// trees go out heaviest first, each to the side further below its part, so
+// that a tree holding most of the work (the zero bytes of binaries) stands
+// alone on the worker. Whatever the split, the streams are the same.
+void share_out(MatchFeed& feed, uint64_t from, uint8_t t) {
   uint32_t count[256] = {};
-  const uint64_t in_hand = std::min<uint64_t>(feed.blocks_read * FEED_BLOCK, feed.input_length);
-  for (uint64_t i = 0; i < in_hand; ++i) ++count[feed.text[i / FEED_BLOCK][i % FEED_BLOCK]];
+  uint64_t counted = 0;
+  for (uint64_t b = from; b < feed.blocks_read; ++b) {
+    const uint64_t start = b * FEED_BLOCK;
+    const uint64_t end = std::min<uint64_t>(start + FEED_BLOCK, feed.input_length);
+    const uint8_t* text = feed.text[b % FEED_SLOTS];
+    for (uint64_t i = start; i < end; ++i) ++count[text[i - start]];
+    counted += end > start ? end - start : 0;
+  }
   double weight[256];
   double total = 0;
   for (int b = 0; b < 256; ++b) {
-    const double share = in_hand == 0 ? 0 : static_cast<double>(count[b]) / static_cast<double>(in_hand);
+    const double share = counted == 0 ? 0 : static_cast<double>(count[b]) / static_cast<double>(counted);
     weight[b] = count[b] * (1 + std::log2(1 + share * WINDOW_SIZE));
     total += weight[b];
   }
   uint8_t order[256];
   for (int b = 0; b < 256; ++b) order[b] = static_cast<uint8_t>(b);
   std::stable_sort(order, order + 256, [&](uint8_t x, uint8_t y) { return weight[x] > weight[y]; });
-  const double worker_part = WORKER_SEARCH_SHARE * total;
+  const double worker_part = feed.worker_share * total;
   double worker = 0;
   double own = 0;
   for (const uint8_t b : order) {
     const bool to_worker = worker_part - worker >= (total - worker_part) - own;
     (to_worker ? worker : own) += weight[b];
-    feed.tree_searcher[b] = to_worker ? 1 : 0;
-    feed.searchers[1].keeps[b] = to_worker ? 1 : 0;
-    feed.searchers[0].keeps[b] = to_worker ? 0 : 1;
+    feed.tree_searcher[t][b] = to_worker ? 1 : 0;
   }
+}
+
+// Hands each searcher the trees of table t.
+void keep_trees(MatchFeed& feed, uint8_t t) {
+  for (int b = 0; b < 256; ++b) {
+    feed.searchers[1].keeps[b] = feed.tree_searcher[t][b];
+    feed.searchers[0].keeps[b] = feed.tree_searcher[t][b] ^ 1;
+  }
+  feed.split = t;
+}
+
+// Before block r, with the worker waiting at it: the part moves a step
+// toward the side that waited less, the trees are shared out again by what
+// is in hand from r on, and those that change sides move between the
+// finders, links and all.
+void share_out_again(MatchFeed& feed, uint64_t r) {
+  FeedHandover& h = feed.handover;
+  if (h.worker_waits > h.coder_waits + 1) feed.worker_share += WORKER_SHARE_STEP;
+  if (h.coder_waits > h.worker_waits + 1) feed.worker_share -= WORKER_SHARE_STEP;
+  feed.worker_share = std::clamp(feed.worker_share, 0.2, 0.9);
+  h.worker_waits = 0;
+  h.coder_waits = 0;
+  const uint8_t old_table = feed.split;
+  const auto t = static_cast<uint8_t>(old_table ^ 1);
+  share_out(feed, r, t);
+  uint8_t to_worker[256];
+  uint8_t to_own[256];
+  for (int b = 0; b < 256; ++b) {
+    to_worker[b] = feed.tree_searcher[old_table][b] == 0 && feed.tree_searcher[t][b] == 1;
+    to_own[b] = feed.tree_searcher[old_table][b] == 1 && feed.tree_searcher[t][b] == 0;
+  }
+  dict_move_trees(feed.searchers[0].finder, feed.searchers[1].finder, to_worker);
+  dict_move_trees(feed.searchers[1].finder, feed.searchers[0].finder, to_own);
+  keep_trees(feed, t);
 }
 
 }  // namespace
@@ -223,10 +271,9 @@ MatchFeed::MatchFeed(ByteInput& input, uint64_t input_limit, FeedThread thread)
       // No thread to be had: one searcher, in turn with the coder.
     }
   }
-  // Until the trees are split, the coder's searcher keeps them all.
-  std::fill_n(tree_searcher, 256, uint8_t{0});
-  std::fill_n(searchers[0].keeps, 256, uint8_t{1});
-  std::fill_n(searchers[1].keeps, 256, uint8_t{0});
+  // Until the trees are shared out, the coder's searcher keeps them all.
+  std::fill_n(tree_searcher[0], 256, uint8_t{0});
+  keep_trees(*this, 0);
 }
 
 MatchFeed::~MatchFeed() {
@@ -246,6 +293,16 @@ namespace {
 bool search_own_next(MatchFeed& feed, uint64_t k) {
   const uint64_t b = feed.own_searched;
   if (b > k + FEED_AHEAD || b * FEED_BLOCK >= feed.input_length) return false;
+  if (feed.threaded && b % SHARE_OUT_BLOCKS == 0 && b != 0) {
+    FeedHandover& h = feed.handover;
+    std::unique_lock hold(h.lock);
+    h.changed.wait(hold, [&] { return h.searched >= b; });
+    share_out_again(feed, b);
+    h.shared_out = b;
+    hold.unlock();
+    h.changed.notify_all();
+  }
+  feed.block_split[b % FEED_SLOTS] = feed.split;
   search_block(feed, feed.searchers[0], b, feed.input_length);
   ++feed.own_searched;
   return true;
@@ -260,7 +317,11 @@ FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
   // after the last, which its last positions look into.
   read_blocks(feed, k + (feed.threaded ? FEED_AHEAD + 2 : 2), k);
   if (feed.threaded) {
-    if (k == 0) split_trees(feed);
+    if (k == 0) {
+      feed.worker_share = WORKER_SHARE_START;
+      share_out(feed, 0, 1);
+      keep_trees(feed, 1);
+    }
     {
       std::lock_guard hold(h.lock);
       h.read_through = feed.blocks_read;
@@ -281,13 +342,14 @@ FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
       }
       if (search_own_next(feed, k)) continue;
       std::unique_lock hold(h.lock);
+      if (h.searched <= k && feed.input_length != 0) ++h.coder_waits;
       h.changed.wait(hold, [&] { return h.searched > k || feed.input_length == 0; });
       break;
     }
   }
   const uint32_t slot = k % FEED_SLOTS;
   const uint16_t* worker = feed.searchers[1].found[slot];
-  return FeedBlock{feed.text[slot], {own.found[slot], worker}, feed.tree_searcher};
+  return FeedBlock{feed.text[slot], {own.found[slot], worker}, feed.tree_searcher[feed.block_split[slot]]};
 }
 
 }  // namespace quarn::codec

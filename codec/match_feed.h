@@ -36,6 +36,8 @@ inline constexpr uint32_t FEED_SLOTS = 8;
 // The furthest block after the coder's that a searcher may search: its
 // last positions look into the block after it, which must be in hand.
 inline constexpr uint32_t FEED_AHEAD = FEED_SLOTS - 3;
+// Blocks between two sharings out of the trees.
+inline constexpr uint64_t SHARE_OUT_BLOCKS = 64;
 inline constexpr uint64_t LENGTH_UNKNOWN = UINT64_MAX;
 
 enum class FeedThread {
@@ -60,6 +62,9 @@ struct FeedHandover {
   uint64_t length_seen = LENGTH_UNKNOWN;  // the input's length, once known
   uint64_t taken = 0;                     // the block the coder works on
   uint64_t searched = 0;                  // blocks the worker has searched
+  uint64_t shared_out = 0;                // the last block before which the trees were shared out
+  uint32_t worker_waits = 0;              // blocks the worker waited for, since then
+  uint32_t coder_waits = 0;               // blocks the coder's thread waited for the worker
   bool stop = false;
 };
 
@@ -67,7 +72,13 @@ struct MatchFeed {
   // Input bytes of the blocks in hand, block k in slot k % FEED_SLOTS.
   uint8_t text[FEED_SLOTS][FEED_BLOCK];
   Searcher searchers[2];  // [1] runs on the worker thread, when there is one
-  uint8_t tree_searcher[256];  // which searcher keeps the tree of first byte b
+  // Which searcher keeps the tree of first byte b: two tables, the one in
+  // force and the one before it, which the blocks searched before the last
+  // sharing out still read; and the table each block in hand was searched by.
+  uint8_t tree_searcher[2][256];
+  uint8_t block_split[FEED_SLOTS];
+  uint8_t split = 0;           // the table in force
+  double worker_share = 0;     // the worker's part of the promised work
   engine::ByteInput* in;
   uint64_t limit;                          // never reads more input than this
   uint64_t input_length = LENGTH_UNKNOWN;  // known once the input's end has been read

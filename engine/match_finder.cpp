@@ -284,6 +284,28 @@ void dict_insert_two(MatchFinder& f, uint16_t r, uint16_t s, FoundMatch found[2]
   found[1] = dict_found(f);
 }
 
+void dict_move_trees(MatchFinder& from, MatchFinder& to, const uint8_t (&moving)[256]) {
+  PathCache& c = from.paths;
+  for (uint16_t k = 0; k < PATH_SLOTS; ++k) {
+    if (moving[c.slots[k].tree] != 0 && (c.tree_slots[c.slots[k].tree] >> k & 1u) != 0) {
+      path_clear(c, k);
+    }
+  }
+  for (uint16_t p = 0; p < WINDOW_SIZE; ++p) {
+    if (from.tree_parent[p] == NO_NODE || moving[from.window[p]] == 0) continue;
+    to.tree_left[p] = from.tree_left[p];
+    to.tree_right[p] = from.tree_right[p];
+    to.tree_parent[p] = from.tree_parent[p];
+    from.tree_parent[p] = NO_NODE;
+  }
+  for (uint16_t b = 0; b < 256; ++b) {
+    if (moving[b] == 0) continue;
+    to.tree_right[TREE_HEAD_BASE + b] = from.tree_right[TREE_HEAD_BASE + b];
+    from.tree_right[TREE_HEAD_BASE + b] = NO_NODE;
+    from.paths.deep[b] = 0;
+  }
+}
+
 void dict_delete(MatchFinder& f, uint16_t p) {
   if (f.tree_parent[p] == NO_NODE) return;
   if (f.paths.on_path[p] != 0) {

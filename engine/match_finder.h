@@ -66,6 +66,11 @@ inline FoundMatch dict_found(const MatchFinder& f) { return {f.match_length, f.m
 // trees differ and both walk plainly; their matches go to found[0] and
 // found[1], and match_length / match_position are left as after s.
 void dict_insert_two(MatchFinder& f, uint16_t r, uint16_t s, FoundMatch found[2]);
+// Moves the trees of the first bytes b with moving[b] != 0 from one finder
+// to another that has been fed the same bytes and keeps none of them: their
+// nodes and links go over as they are, and the paths `from` kept in them
+// are dropped.
+void dict_move_trees(MatchFinder& from, MatchFinder& to, const uint8_t (&moving)[256]);
 // Removes position p from its tree; nothing when it is in none.
 void dict_delete(MatchFinder& f, uint16_t p);
 

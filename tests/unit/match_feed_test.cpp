@@ -76,7 +76,7 @@ TEST_P(FeedBothWays, EachPositionCarriesWhatItsInsertionFound) {
   for (uint64_t k = 0; k * FEED_BLOCK < input.size(); ++k) {
     const FeedBlock block = feed_take(*feed, k);
     if (k == 0 && feed->threaded) {
-      EXPECT_NE(feed->tree_searcher['q'], feed->tree_searcher['r']);
+      EXPECT_NE(feed->tree_searcher[feed->split]['q'], feed->tree_searcher[feed->split]['r']);
     }
     const auto count =
         static_cast<uint32_t>(std::min<size_t>(FEED_BLOCK, input.size() - k * FEED_BLOCK));
@@ -102,8 +102,8 @@ TEST(FeedSplit, AHeavyTreeStandsAloneOnTheWorker) {
   const auto feed = std::make_unique<MatchFeed>(in, LENGTH_UNKNOWN, FeedThread::always);
   if (!feed->threaded) GTEST_SKIP() << "no thread to be had";
   feed_take(*feed, 0);
-  EXPECT_EQ(feed->tree_searcher[0], 1);
-  for (int b = 1; b < 256; ++b) EXPECT_EQ(feed->tree_searcher[b], 0) << "tree " << b;
+  EXPECT_EQ(feed->tree_searcher[feed->split][0], 1);
+  for (int b = 1; b < 256; ++b) EXPECT_EQ(feed->tree_searcher[feed->split][b], 0) << "tree " << b;
 }
 
 // What one finder inserting every position in turn, each walk from the top
@@ -152,6 +152,21 @@ TEST_P(FeedBothWays, FindsWhatInsertingOneByOneFinds) {
     input.push_back('e');
     const std::vector<uint8_t> tail = quarn::test::mixed_shapes(g, 2000);
     input.insert(input.end(), tail.begin(), tail.end());
+    inputs.push_back(std::move(input));
+  }
+  // An input that changes character past the first sharing out of the
+  // trees, so that trees move between the searchers there: words of the
+  // first half of the alphabet, then of the second, with zero runs.
+  {
+    std::vector<uint8_t> input;
+    while (input.size() < (SHARE_OUT_BLOCKS + 3) * FEED_BLOCK) {
+      const bool late = input.size() > SHARE_OUT_BLOCKS * FEED_BLOCK - 20000;
+      const uint64_t word = 1 + g.next() % 9;
+      for (uint64_t c = 0; c < word; ++c) {
+        input.push_back(static_cast<uint8_t>((late ? 'n' : 'a') + g.next() % 13));
+      }
+      input.push_back(late && g.next() % 4 == 0 ? 0 : ' ');
+    }
     inputs.push_back(std::move(input));
   }
   for (size_t i = 0; i < inputs.size(); ++i) {
