@@ -192,9 +192,8 @@ inline constexpr double WORKER_SHARE_STEP = 0.05;
 // Shares the trees out between the searchers into table `t`, by the work
 // the blocks in hand from block `from` on promise: a tree's insertions,
 // each walking a path that grows with the logarithm of the tree's size. The
-// trees go out heaviest first, each to the side further below its part, so
-// that a tree holding most of the work (the zero bytes of binaries) stands
-// alone on the worker. Whatever the split, the streams are the same.
+// trees go out heaviest first, each to the side further below its part.
+// Whatever the split, the streams are the same.
 void share_out(MatchFeed& feed, uint64_t from, uint8_t t) {
   uint32_t count[256] = {};
   uint64_t counted = 0;
@@ -219,7 +218,10 @@ void share_out(MatchFeed& feed, uint64_t from, uint8_t t) {
   double worker = 0;
   double own = 0;
   for (const uint8_t b : order) {
-    const bool to_worker = worker_part - worker >= (total - worker_part) - own;
+    // The heaviest tree always goes to the worker, whose thread does nothing
+    // else: a tree too heavy for either part then stays where it is instead
+    // of crossing over, paths and all, at every sharing out.
+    const bool to_worker = b == order[0] || worker_part - worker >= (total - worker_part) - own;
     (to_worker ? worker : own) += weight[b];
     feed.tree_searcher[t][b] = to_worker ? 1 : 0;
   }
