@@ -13,9 +13,7 @@ using namespace quarn::engine;
 
 namespace {
 
-inline bool keeps(const Searcher& s, uint8_t first_byte) {
-  return s.keeps[first_byte] != 0;
-}
+inline bool keeps(const Searcher& s, uint8_t first_byte) { return s.keeps[first_byte] != 0; }
 
 // A match as the coder reads it: length << 12 | position, 0 for none.
 inline uint16_t packed(FoundMatch m) {
@@ -207,7 +205,8 @@ void share_out(MatchFeed& feed, uint64_t from, uint8_t t) {
   double weight[256];
   double total = 0;
   for (int b = 0; b < 256; ++b) {
-    const double share = counted == 0 ? 0 : static_cast<double>(count[b]) / static_cast<double>(counted);
+    const double share =
+        counted == 0 ? 0 : static_cast<double>(count[b]) / static_cast<double>(counted);
     weight[b] = count[b] * (1 + std::log2(1 + share * WINDOW_SIZE));
     total += weight[b];
   }
@@ -351,7 +350,8 @@ FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
   }
   const uint32_t slot = k % FEED_SLOTS;
   const uint16_t* worker = feed.searchers[1].found[slot];
-  return FeedBlock{feed.text[slot], {own.found[slot], worker}, feed.tree_searcher[feed.block_split[slot]]};
+  return FeedBlock{
+      feed.text[slot], {own.found[slot], worker}, feed.tree_searcher[feed.block_split[slot]]};
 }
 
 }  // namespace quarn::codec

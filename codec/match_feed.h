@@ -51,7 +51,7 @@ struct Searcher {
   uint16_t found[FEED_SLOTS][FEED_BLOCK];  // per position of a block in hand, in this searcher's
                                            // trees: match length << 12 | match position, 0 when
                                            // nothing to send; other positions are left alone
-  uint8_t keeps[256];  // 1 for the first bytes b whose tree this searcher keeps
+  uint8_t keeps[256];                      // 1 for the first bytes b whose tree this searcher keeps
 };
 
 // What the coder's thread and the worker tell each other, under `lock`.
@@ -77,8 +77,8 @@ struct MatchFeed {
   // sharing out still read; and the table each block in hand was searched by.
   uint8_t tree_searcher[2][256];
   uint8_t block_split[FEED_SLOTS];
-  uint8_t split = 0;           // the table in force
-  double worker_share = 0;     // the worker's part of the promised work
+  uint8_t split = 0;        // the table in force
+  double worker_share = 0;  // the worker's part of the promised work
   engine::ByteInput* in;
   uint64_t limit;                          // never reads more input than this
   uint64_t input_length = LENGTH_UNKNOWN;  // known once the input's end has been read
