@@ -13,7 +13,10 @@ using namespace quarn::engine;
 
 namespace {
 
-inline bool keeps(const Searcher& s, uint8_t first_byte) { return s.keeps[first_byte] != 0; }
+// Whether the searcher keeps the tree of first_byte, by the table in force.
+inline bool keeps(const Searcher& s, const uint8_t* trees, uint8_t first_byte) {
+  return trees[first_byte] == s.side;
+}
 
 // A match as the coder reads it: length << 12 | position, 0 for none.
 inline uint16_t packed(FoundMatch m) {
@@ -26,9 +29,9 @@ inline uint16_t inserted(MatchFinder& f, uint16_t position) {
   return packed(dict_found(f));
 }
 
-inline void insert(Searcher& s, uint16_t position, uint16_t* found) {
+inline void insert(Searcher& s, const uint8_t* trees, uint16_t position, uint16_t* found) {
   MatchFinder& f = s.finder;
-  if (!keeps(s, f.window[position])) return;
+  if (!keeps(s, trees, f.window[position])) return;
   const uint16_t match = inserted(f, position);
   if (found != nullptr) *found = match;
 }
@@ -89,6 +92,8 @@ void read_blocks(MatchFeed& feed, uint64_t through, uint64_t coder_block) {
 void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_length) {
   MatchFinder& f = s.finder;
   uint16_t* found = s.found[k % FEED_SLOTS];
+  // The trees are shared out again only between blocks.
+  const uint8_t* trees = feed.tree_searcher[feed.split];
   uint64_t j = k * FEED_BLOCK;
   if (k == 0) {
     dict_init(f);
@@ -98,9 +103,9 @@ void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_lengt
     // The strings before the start are all spaces; inserting them lets a
     // text that begins with spaces start with a match.
     for (uint16_t back = 1; back <= MAX_MATCH; ++back) {
-      insert(s, static_cast<uint16_t>(WINDOW_START - back), nullptr);
+      insert(s, trees, static_cast<uint16_t>(WINDOW_START - back), nullptr);
     }
-    insert(s, WINDOW_START, &found[0]);
+    insert(s, trees, WINDOW_START, &found[0]);
     j = 1;
   }
   const uint64_t end = std::min<uint64_t>((k + 1) * FEED_BLOCK, input_length);
@@ -123,7 +128,7 @@ void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_lengt
     }
     if (j - held.step >= HOLD_LIMIT) insert_held(f, held);
     const uint8_t tree = f.window[current];
-    if (!keeps(s, tree)) continue;
+    if (!keeps(s, trees, tree)) continue;
     uint16_t* const out = &found[j % FEED_BLOCK];
     if (!dict_walks_plainly(f, tree)) {
       insert_held(f, held);
@@ -226,15 +231,6 @@ void share_out(MatchFeed& feed, uint64_t from, uint8_t t) {
   }
 }
 
-// Hands each searcher the trees of table t.
-void keep_trees(MatchFeed& feed, uint8_t t) {
-  for (int b = 0; b < 256; ++b) {
-    feed.searchers[1].keeps[b] = feed.tree_searcher[t][b];
-    feed.searchers[0].keeps[b] = feed.tree_searcher[t][b] ^ 1;
-  }
-  feed.split = t;
-}
-
 // Before block r, with the worker waiting at it: the part moves a step
 // toward the side that waited less, the trees are shared out again by what
 // is in hand from r on, and those that change sides move between the
@@ -257,7 +253,7 @@ void share_out_again(MatchFeed& feed, uint64_t r) {
   }
   dict_move_trees(feed.searchers[0].finder, feed.searchers[1].finder, to_worker);
   dict_move_trees(feed.searchers[1].finder, feed.searchers[0].finder, to_own);
-  keep_trees(feed, t);
+  feed.split = t;
 }
 
 }  // namespace
@@ -274,7 +270,7 @@ MatchFeed::MatchFeed(ByteInput& input, uint64_t input_limit, FeedThread thread)
   }
   // Until the trees are shared out, the coder's searcher keeps them all.
   std::fill_n(tree_searcher[0], 256, uint8_t{0});
-  keep_trees(*this, 0);
+  searchers[1].side = 1;
 }
 
 MatchFeed::~MatchFeed() {
@@ -321,7 +317,7 @@ FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
     if (k == 0) {
       feed.worker_share = WORKER_SHARE_START;
       share_out(feed, 0, 1);
-      keep_trees(feed, 1);
+      feed.split = 1;
     }
     {
       std::lock_guard hold(h.lock);
@@ -336,15 +332,16 @@ FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
   if (feed.threaded) {
     // While the worker has not searched block k, this thread searches on
     // ahead rather than wait.
+    const auto worker_done = [&] { return h.searched > k || feed.input_length == 0; };
     for (;;) {
       {
         std::unique_lock hold(h.lock);
-        if (h.searched > k || feed.input_length == 0) break;
+        if (worker_done()) break;
       }
       if (search_own_next(feed, k)) continue;
       std::unique_lock hold(h.lock);
-      if (h.searched <= k && feed.input_length != 0) ++h.coder_waits;
-      h.changed.wait(hold, [&] { return h.searched > k || feed.input_length == 0; });
+      if (!worker_done()) ++h.coder_waits;
+      h.changed.wait(hold, worker_done);
       break;
     }
   }

@@ -51,7 +51,7 @@ struct Searcher {
   uint16_t found[FEED_SLOTS][FEED_BLOCK];  // per position of a block in hand, in this searcher's
                                            // trees: match length << 12 | match position, 0 when
                                            // nothing to send; other positions are left alone
-  uint8_t keeps[256];                      // 1 for the first bytes b whose tree this searcher keeps
+  uint8_t side = 0;                        // its index in MatchFeed::searchers
 };
 
 // What the coder's thread and the worker tell each other, under `lock`.
