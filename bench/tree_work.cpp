@@ -1,0 +1,111 @@
+// What the heaviest search trees cost, on the files named on the command
+// line, in memory:
+//
+//   quarn_tree_work [--runs N] [--trees T] FILE...
+//
+// The match search of the standard level (one searcher, no coding) is timed
+// over the whole file with every tree, then once without each of the T
+// trees (4 by default) whose first bytes are the most frequent: the time a
+// tree's absence saves is its share of the search work, its insertions,
+// deletions and walks together. Two searchers share the trees out whole, so
+// that the second processor can take no more than the rest of the work off
+// the heaviest tree's searcher: a tree that holds more than half of the
+// search bounds what two processors gain. Times are the fastest of N runs
+// (5 by default), in processor time.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codec/match_feed.h"
+#include "engine/byte_stream.h"
+
+namespace {
+
+using namespace quarn;
+
+double processor_seconds() {
+  timespec now;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The search over `text`, skipping the tree of first byte `skipped` (none
+// when negative): the fastest of `runs`, in seconds.
+double search_seconds(const std::vector<uint8_t>& text, int skipped, int runs) {
+  double best = 1e30;
+  for (int run = 0; run < runs; ++run) {
+    engine::ByteInput in;
+    engine::input_from_memory(in, text);
+    auto feed = std::make_unique<codec::MatchFeed>(in, text.size(), codec::FeedThread::never);
+    // With one searcher, a tree marked for the other one is never searched.
+    if (skipped >= 0) feed->tree_searcher[0][skipped] = 1;
+    const double start = processor_seconds();
+    const uint64_t blocks =
+        std::max<uint64_t>(1, (text.size() + codec::FEED_BLOCK - 1) / codec::FEED_BLOCK);
+    for (uint64_t k = 0; k < blocks; ++k) codec::feed_take(*feed, k);
+    best = std::min(best, processor_seconds() - start);
+  }
+  return best;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: quarn_tree_work [--runs N] [--trees T] FILE...\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = 5;
+  int trees = 4;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    if ((std::strcmp(argv[i], "--runs") == 0 || std::strcmp(argv[i], "--trees") == 0) &&
+        i + 1 < argc) {
+      const int value = std::atoi(argv[i + 1]);
+      if (value < 1) return usage();
+      (argv[i][2] == 'r' ? runs : trees) = std::min(value, 256);
+      ++i;
+    } else if (argv[i][0] == '-') {
+      return usage();
+    } else {
+      files.emplace_back(argv[i]);
+    }
+  }
+  if (files.empty()) return usage();
+  std::printf(
+      "| Input | Search, all trees (s) | Tree | First bytes | Search without it (s) | Share of the "
+      "search |\n");
+  std::printf("|---|---:|---|---:|---:|---:|\n");
+  for (const std::string& name : files) {
+    std::ifstream file(name, std::ios::binary);
+    if (!file) {
+      std::fprintf(stderr, "quarn_tree_work: cannot read %s\n", name.c_str());
+      return 1;
+    }
+    const std::vector<uint8_t> text{std::istreambuf_iterator<char>(file), {}};
+    uint64_t count[256] = {};
+    for (const uint8_t byte : text) ++count[byte];
+    int order[256];
+    for (int b = 0; b < 256; ++b) order[b] = b;
+    std::stable_sort(order, order + 256, [&](int x, int y) { return count[x] > count[y]; });
+    const double all = search_seconds(text, -1, runs);
+    const std::string base = name.substr(name.find_last_of('/') + 1);
+    for (int i = 0; i < trees && count[order[i]] != 0; ++i) {
+      const int b = order[i];
+      const double without = search_seconds(text, b, runs);
+      std::printf("| %s | %.3f | 0x%02X | %.1f%% | %.3f | %.1f%% |\n", base.c_str(), all, b,
+                  100.0 * static_cast<double>(count[b]) / static_cast<double>(text.size()), without,
+                  100.0 * (all - without) / all);
+    }
+  }
+  return 0;
+}
