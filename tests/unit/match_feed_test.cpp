@@ -169,6 +169,17 @@ TEST_P(FeedBothWays, FindsWhatInsertingOneByOneFinds) {
     }
     inputs.push_back(std::move(input));
   }
+  // Inputs shorter than the look-ahead and the window's mirrored tail
+  // together: the tail starts out zero while the positions it repeats start
+  // out spaces, so past such an input's end the strings that read the tail
+  // see zeros where the others see spaces.
+  for (size_t length = 1; length <= 2 * quarn::engine::MAX_MATCH + 2; ++length) {
+    for (const char* pattern : {"    ", "a a "}) {
+      std::vector<uint8_t> input;
+      for (size_t j = 0; j < length; ++j) input.push_back(static_cast<uint8_t>(pattern[j % 4]));
+      inputs.push_back(std::move(input));
+    }
+  }
   for (size_t i = 0; i < inputs.size(); ++i) {
     const std::vector<uint8_t>& input = inputs[i];
     const std::vector<uint16_t> expected = matches_one_by_one(input);
