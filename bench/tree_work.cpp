@@ -68,12 +68,11 @@ int main(int argc, char** argv) {
   int trees = 4;
   std::vector<std::string> files;
   for (int i = 1; i < argc; ++i) {
-    if ((std::strcmp(argv[i], "--runs") == 0 || std::strcmp(argv[i], "--trees") == 0) &&
-        i + 1 < argc) {
-      const int value = std::atoi(argv[i + 1]);
+    const bool runs_option = std::strcmp(argv[i], "--runs") == 0;
+    if ((runs_option || std::strcmp(argv[i], "--trees") == 0) && i + 1 < argc) {
+      const int value = std::atoi(argv[++i]);
       if (value < 1) return usage();
-      (argv[i][2] == 'r' ? runs : trees) = std::min(value, 256);
-      ++i;
+      (runs_option ? runs : trees) = std::min(value, 256);
     } else if (argv[i][0] == '-') {
       return usage();
     } else {

@@ -61,6 +61,10 @@ inline void insert_held(MatchFinder& f, HeldInsertion& held) {
   held.tree = -1;
 }
 
+// Whether the trees are shared out again before block b, where both
+// searchers stop.
+inline bool shares_out_before(uint64_t b) { return b % SHARE_OUT_BLOCKS == 0 && b != 0; }
+
 // Reads blocks until `through` are in hand or the input ends. A block is
 // read into the slot of the one the coder finished before its current one,
 // never into a slot still in use.
@@ -167,7 +171,7 @@ void work(MatchFeed& feed) {
       if (k * FEED_BLOCK >= input_length) return;
       // At a sharing out, the coder's thread moves the trees while this
       // one waits.
-      if (k % SHARE_OUT_BLOCKS == 0 && k != 0) {
+      if (shares_out_before(k)) {
         h.changed.wait(hold, [&] { return h.stop || h.shared_out >= k; });
         if (h.stop) return;
       }
@@ -270,6 +274,7 @@ MatchFeed::MatchFeed(ByteInput& input, uint64_t input_limit, FeedThread thread)
   }
   // Until the trees are shared out, the coder's searcher keeps them all.
   std::fill_n(tree_searcher[0], 256, uint8_t{0});
+  worker_share = WORKER_SHARE_START;
   searchers[1].side = 1;
 }
 
@@ -290,7 +295,7 @@ namespace {
 bool search_own_next(MatchFeed& feed, uint64_t k) {
   const uint64_t b = feed.own_searched;
   if (b > k + FEED_AHEAD || b * FEED_BLOCK >= feed.input_length) return false;
-  if (feed.threaded && b % SHARE_OUT_BLOCKS == 0 && b != 0) {
+  if (feed.threaded && shares_out_before(b)) {
     FeedHandover& h = feed.handover;
     std::unique_lock hold(h.lock);
     h.changed.wait(hold, [&] { return h.searched >= b; });
@@ -315,7 +320,6 @@ FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
   read_blocks(feed, k + (feed.threaded ? FEED_AHEAD + 2 : 2), k);
   if (feed.threaded) {
     if (k == 0) {
-      feed.worker_share = WORKER_SHARE_START;
       share_out(feed, 0, 1);
       feed.split = 1;
     }
