@@ -24,9 +24,8 @@ quarn_status write_failure(const engine::ByteOutput& out) {
 
 }  // namespace
 
-CompressResult encode_at_level(quarn_context& context, engine::ByteInput& in,
+CompressResult encode_at_level(quarn_context& context, FeedThread thread, engine::ByteInput& in,
                                engine::ByteOutput& out, uint32_t text_size, Progress& progress) {
-  const FeedThread thread = context.threads >= 2 ? FeedThread::always : FeedThread::never;
   if (context.level != CompressLevel::standard) {
     return encode_text(context.level, thread, in, out, text_size, progress);
   }
@@ -42,7 +41,8 @@ quarn_status compress_run(quarn_context& context, uint8_t stream_type, uint32_t 
   // job is reported as started.
   if (!engine::output_flush(out)) return write_failure(out);
   Progress progress = progress_of(context);
-  const CompressResult result = encode_at_level(context, in, out, text_size, progress);
+  const CompressResult result =
+      encode_at_level(context, search_thread(context), in, out, text_size, progress);
   const bool flushed = engine::output_flush(out);
   context.counts.text_size = result.bytes_read;
   context.counts.stream_size = engine::output_count(out);

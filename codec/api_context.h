@@ -33,9 +33,9 @@ quarn_status compress_run(quarn_context& context, uint8_t stream_type, uint32_t 
 // says, and flushes it.
 quarn_status restore_run(quarn_context& context, engine::ByteInput& in, engine::ByteOutput& out);
 
-// encode_text at the context's level and with its threads; the standard
-// level reuses the context's encoder.
-CompressResult encode_at_level(quarn_context& context, engine::ByteInput& in,
+// encode_text at the context's level, its search on a thread of its own or
+// not as `thread` says; the standard level reuses the context's encoder.
+CompressResult encode_at_level(quarn_context& context, FeedThread thread, engine::ByteInput& in,
                                engine::ByteOutput& out, uint32_t text_size, Progress& progress);
 
 // Restores the stream read through `read` and compresses the text again as
@@ -63,6 +63,11 @@ struct quarn_context {
 };
 
 namespace quarn::codec {
+
+// The search's thread as the context's threads allow.
+inline FeedThread search_thread(const quarn_context& context) {
+  return context.threads >= 2 ? FeedThread::always : FeedThread::never;
+}
 
 template <typename Body>
 quarn_status with_context(quarn_context* context, Body body) noexcept {

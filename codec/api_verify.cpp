@@ -151,7 +151,14 @@ quarn_status verify_run(quarn_context& context, engine::ReadFn read, void* user)
   engine::output_to_callback(again, compare_written, &c);
   write_header(again, header.stream_type, header.text_size);
   Progress quiet;
-  if (engine::output_flush(again)) encode_at_level(context, text_in, again, header.text_size, quiet);
+  // The encoder's input is the decoder, which reads the stored stream that
+  // the comparison, on this thread, reads too: a level that reads its input
+  // on a thread of its own runs in turn with the coder here.
+  const FeedThread thread =
+      reads_on_callers_thread(context.level) ? search_thread(context) : FeedThread::never;
+  if (engine::output_flush(again)) {
+    encode_at_level(context, thread, text_in, again, header.text_size, quiet);
+  }
   engine::output_flush(again);
   // The stored stream must end where the new one does: bytes after it are
   // not the standard encoder's either.

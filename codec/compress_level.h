@@ -19,6 +19,14 @@ namespace quarn::codec {
 
 enum class CompressLevel { standard, fast, best };
 
+// Whether the level reads its input on the caller's thread also when its
+// search runs on a thread of its own: the standard level's searchers are
+// handed the input by the coder, while the fast and best levels' parsers
+// read theirs themselves.
+inline bool reads_on_callers_thread(CompressLevel level) {
+  return level == CompressLevel::standard;
+}
+
 // encode_text at `level`, with an encoder made for this one run; its search
 // on a thread of its own or not, as `thread` says.
 CompressResult encode_text(CompressLevel level, FeedThread thread, engine::ByteInput& in,

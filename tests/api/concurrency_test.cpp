@@ -1,9 +1,12 @@
 // Contexts share nothing: two of them on two threads at once (one of them
 // with its own second searcher) compress and restore exactly what each does
-// alone. Run under ThreadSanitizer by the tsan preset.
+// alone. A check with two threads calls back on the caller's thread only.
+// Run under ThreadSanitizer by the tsan preset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -73,6 +76,45 @@ TEST(Contexts, TwoOnTwoThreadsAtOnceWorkAsEachAlone) {
   for (int i = 0; i < 2; ++i) {
     EXPECT_EQ(streams[i], alone[i]) << i;
     EXPECT_EQ(restored[i], texts[i]) << i;
+  }
+}
+
+// A stored stream read in small pieces, noting any call from another thread.
+struct StoredSource {
+  const std::vector<uint8_t>* stream;
+  size_t at = 0;
+  std::thread::id caller = std::this_thread::get_id();
+  bool elsewhere = false;
+};
+
+ptrdiff_t read_stored(void* user, void* buffer, size_t capacity) {
+  auto& s = *static_cast<StoredSource*>(user);
+  if (std::this_thread::get_id() != s.caller) s.elsewhere = true;
+  const size_t count = std::min({capacity, size_t{4096}, s.stream->size() - s.at});
+  std::memcpy(buffer, s.stream->data() + s.at, count);
+  s.at += count;
+  return static_cast<ptrdiff_t>(count);
+}
+
+void note_progress(void* user, uint64_t, uint64_t) {
+  auto& s = *static_cast<StoredSource*>(user);
+  if (std::this_thread::get_id() != s.caller) s.elsewhere = true;
+}
+
+// The check's encoder reads the text from the decoder, which reads the same
+// stored stream as the comparison: were it read on the encoder's own
+// thread, the two would take the stream from each other.
+TEST(Contexts, ACheckWithTwoThreadsCallsBackOnTheCallersThreadAtEveryLevel) {
+  const std::vector<uint8_t> text = text_of(3, 400000);
+  for (const int level : {QUARN_LEVEL_DEFAULT, QUARN_LEVEL_FAST, QUARN_LEVEL_BEST}) {
+    Context context(quarn_context_new());
+    ASSERT_EQ(quarn_set_level(context.get(), level), QUARN_OK);
+    const std::vector<uint8_t> stream = compress(context.get(), text);
+    ASSERT_EQ(quarn_set_threads(context.get(), 2), QUARN_OK);
+    StoredSource source{&stream};
+    ASSERT_EQ(quarn_set_progress(context.get(), note_progress, &source, 40), QUARN_OK);
+    EXPECT_EQ(quarn_verify_stream(context.get(), read_stored, &source), QUARN_OK) << level;
+    EXPECT_FALSE(source.elsewhere) << level;
   }
 }
 
