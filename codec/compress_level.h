@@ -21,8 +21,8 @@ enum class CompressLevel { standard, fast, best };
 
 // Whether the level reads its input on the caller's thread also when its
 // search runs on a thread of its own: the standard level's searchers are
-// handed the input by the coder, while the fast and best levels' parsers
-// read theirs themselves.
+// handed the input by the coder, while the fast level's parser and the best
+// level's search read theirs themselves.
 inline bool reads_on_callers_thread(CompressLevel level) {
   return level == CompressLevel::standard;
 }
