@@ -113,8 +113,8 @@ QUARN_API void quarn_context_free(quarn_context* context);
  * coder; 2 lets it run a second searcher on a thread of its own. The stream
  * is the same either way. Other values: QUARN_INVALID_ARGUMENT. Callbacks
  * come on the caller's thread, except that quarn_compress_stream at the
- * fast and best levels with 2 calls `read` on its own thread (one call at a
- * time) while `write` and `progress` run on the caller's. */
+ * fast and best levels with 2 may call `read` on its own thread too (never
+ * two calls at once) while `write` and `progress` run on the caller's. */
 QUARN_API quarn_status quarn_set_threads(quarn_context* context, unsigned threads);
 
 /* Compressing: which encoder writes the stream. Every level writes streams
