@@ -12,6 +12,15 @@ void dict_init(MatchFinder& f) {
 
 namespace {
 
+// The link of u (a node or a tree head) that holds p, chosen without a
+// branch: which side of its parent a node hangs on is a coin toss.
+inline uint16_t* link_holding(MatchFinder& f, uint32_t u, uint16_t p) {
+  const auto left_base = reinterpret_cast<uintptr_t>(f.tree_left);
+  const auto to_right = reinterpret_cast<uintptr_t>(f.tree_right) - left_base;
+  const uintptr_t side = to_right & (0 - uintptr_t{f.tree_right[u] == p});
+  return reinterpret_cast<uint16_t*>(left_base + side + 2 * uintptr_t{u});
+}
+
 // r takes p's place: same parent, same children; p leaves the tree.
 void replace_node(MatchFinder& f, uint16_t p, uint16_t r) {
   if (f.paths.on_path[p] != 0) path_cache_replace(f.paths, p, r);
@@ -20,12 +29,7 @@ void replace_node(MatchFinder& f, uint16_t p, uint16_t r) {
   f.tree_right[r] = f.tree_right[p];
   f.tree_parent[f.tree_left[p]] = r;
   f.tree_parent[f.tree_right[p]] = r;
-  const uint16_t u = f.tree_parent[p];
-  if (f.tree_right[u] == p) {
-    f.tree_right[u] = r;
-  } else {
-    f.tree_left[u] = r;
-  }
+  *link_holding(f, f.tree_parent[p], p) = r;
   f.tree_parent[p] = NO_NODE;
 }
 
@@ -333,12 +337,7 @@ void dict_delete(MatchFinder& f, uint16_t p) {
     f.tree_parent[f.tree_right[p]] = q;
   }
   f.tree_parent[q] = f.tree_parent[p];
-  const uint16_t u = f.tree_parent[p];
-  if (f.tree_right[u] == p) {
-    f.tree_right[u] = q;
-  } else {
-    f.tree_left[u] = q;
-  }
+  *link_holding(f, f.tree_parent[p], p) = q;
   f.tree_parent[p] = NO_NODE;
 }
 
