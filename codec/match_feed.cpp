@@ -61,10 +61,6 @@ inline void insert_held(MatchFinder& f, HeldInsertion& held) {
   held.tree = -1;
 }
 
-// Whether the trees are shared out again before block b, where both
-// searchers stop.
-inline bool shares_out_before(uint64_t b) { return b % SHARE_OUT_BLOCKS == 0 && b != 0; }
-
 // Reads blocks until `through` are in hand or the input ends. A block is
 // read into the slot of the one the coder finished before its current one,
 // never into a slot still in use.
@@ -171,7 +167,7 @@ void work(MatchFeed& feed) {
       if (k * FEED_BLOCK >= input_length) return;
       // At a sharing out, the coder's thread moves the trees while this
       // one waits.
-      if (shares_out_before(k)) {
+      if (k == h.share_at) {
         h.changed.wait(hold, [&] { return h.stop || h.shared_out >= k; });
         if (h.stop) return;
       }
@@ -295,12 +291,14 @@ namespace {
 bool search_own_next(MatchFeed& feed, uint64_t k) {
   const uint64_t b = feed.own_searched;
   if (b > k + FEED_AHEAD || b * FEED_BLOCK >= feed.input_length) return false;
-  if (feed.threaded && shares_out_before(b)) {
+  // Only this thread sets share_at.
+  if (feed.threaded && b == feed.handover.share_at) {
     FeedHandover& h = feed.handover;
     std::unique_lock hold(h.lock);
     h.changed.wait(hold, [&] { return h.searched >= b; });
     share_out_again(feed, b);
     h.shared_out = b;
+    h.share_at = b + SHARE_OUT_BLOCKS;
     hold.unlock();
     h.changed.notify_all();
   }
@@ -328,6 +326,12 @@ FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
       h.read_through = feed.blocks_read;
       h.length_seen = feed.input_length;
       h.taken = k;
+      const uint32_t more = std::max(h.worker_waits, h.coder_waits);
+      const uint32_t fewer = std::min(h.worker_waits, h.coder_waits);
+      if (more >= fewer + SHARE_OUT_WAITS && k >= h.shared_out + SHARE_OUT_SOONEST) {
+        // The soonest block that neither searcher has started.
+        h.share_at = std::min(h.share_at, std::max(h.searched + 1, feed.own_searched));
+      }
     }
     h.changed.notify_all();
   }

@@ -36,8 +36,14 @@ inline constexpr uint32_t FEED_SLOTS = 8;
 // The furthest block after the coder's that a searcher may search: its
 // last positions look into the block after it, which must be in hand.
 inline constexpr uint32_t FEED_AHEAD = FEED_SLOTS - 3;
-// Blocks between two sharings out of the trees.
+// Blocks between two sharings out of the trees, at most; and at least,
+// when one searcher has waited for the other on SHARE_OUT_WAITS more blocks
+// than the other way round since the last one: the input has changed
+// character, and the trees were shared out by a few blocks that did not
+// show it coming.
 inline constexpr uint64_t SHARE_OUT_BLOCKS = 64;
+inline constexpr uint64_t SHARE_OUT_SOONEST = 16;
+inline constexpr uint32_t SHARE_OUT_WAITS = 8;
 inline constexpr uint64_t LENGTH_UNKNOWN = UINT64_MAX;
 
 enum class FeedThread {
@@ -63,6 +69,7 @@ struct FeedHandover {
   uint64_t taken = 0;                     // the block the coder works on
   uint64_t searched = 0;                  // blocks the worker has searched
   uint64_t shared_out = 0;                // the last block before which the trees were shared out
+  uint64_t share_at = SHARE_OUT_BLOCKS;   // the next one; set by the coder's thread
   uint32_t worker_waits = 0;              // blocks the worker waited for, since then
   uint32_t coder_waits = 0;               // blocks the coder's thread waited for the worker
   bool stop = false;

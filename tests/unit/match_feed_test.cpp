@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "codec_support.h"
@@ -201,6 +204,37 @@ TEST_P(FeedBothWays, FindsWhatInsertingOneByOneFinds) {
 // A coder that stops at a failed write leaves the search midway, blocked on
 // blocks nobody will take; the run must still end, and the same encoder must
 // then code the next input from a clean start.
+// A coder that falls behind for many blocks in a row (here it sleeps) leaves
+// the worker waiting on every block: the trees are shared out again soon
+// after, not only every SHARE_OUT_BLOCKS blocks, and the matches stay what
+// one finder inserting one position after another finds.
+TEST(FeedSplit, WaitingOnOneSideSharesTheTreesOutSooner) {
+  Generator g{11};
+  const std::vector<uint8_t> input =
+      quarn::test::mixed_shapes(g, (SHARE_OUT_BLOCKS + 40) * FEED_BLOCK);
+  const std::vector<uint16_t> expected = matches_one_by_one(input);
+  quarn::engine::ByteInput in;
+  quarn::engine::input_from_memory(in, input);
+  const auto feed = std::make_unique<MatchFeed>(in, LENGTH_UNKNOWN, FeedThread::always);
+  if (!feed->threaded) GTEST_SKIP() << "no thread to be had";
+  bool sooner = false;
+  for (uint64_t k = 0; k * FEED_BLOCK < input.size(); ++k) {
+    const FeedBlock block = feed_take(*feed, k);
+    if (k > SHARE_OUT_BLOCKS && k < SHARE_OUT_BLOCKS + 30) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    {
+      std::lock_guard hold(feed->handover.lock);
+      sooner = sooner || feed->handover.shared_out % SHARE_OUT_BLOCKS != 0;
+    }
+    for (uint32_t j = 0; j < FEED_BLOCK; ++j) {
+      ASSERT_EQ(feed_found(block, j), expected[k * FEED_BLOCK + j])
+          << "position " << k * FEED_BLOCK + j;
+    }
+  }
+  EXPECT_TRUE(sooner) << "the trees were shared out only every " << SHARE_OUT_BLOCKS << " blocks";
+}
+
 TEST_P(FeedBothWays, StoppingEarlyEndsTheSearchAndLeavesNothingBehind) {
   const std::vector<uint8_t> input = random_bytes(20 * FEED_BLOCK);
   const auto encoder = std::make_unique<Encoder>();
