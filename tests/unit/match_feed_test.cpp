@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -201,33 +202,45 @@ TEST_P(FeedBothWays, FindsWhatInsertingOneByOneFinds) {
   }
 }
 
-// A coder that stops at a failed write leaves the search midway, blocked on
-// blocks nobody will take; the run must still end, and the same encoder must
-// then code the next input from a clean start.
-// A coder that falls behind for many blocks in a row (here it sleeps) leaves
-// the worker waiting on every block: the trees are shared out again soon
-// after, not only every SHARE_OUT_BLOCKS blocks, and the matches stay what
-// one finder inserting one position after another finds.
+// A coder that falls behind for many blocks in a row leaves the worker
+// waiting on every block: the trees are shared out again soon after, not
+// only every SHARE_OUT_BLOCKS blocks, and the matches stay what one finder
+// inserting one position after another finds. Here the coder holds each
+// block until the worker has searched all it may, so that the worker waits
+// however fast either side runs.
 TEST(FeedSplit, WaitingOnOneSideSharesTheTreesOutSooner) {
   Generator g{11};
   const std::vector<uint8_t> input =
       quarn::test::mixed_shapes(g, (SHARE_OUT_BLOCKS + 40) * FEED_BLOCK);
+  const uint64_t blocks = (input.size() + FEED_BLOCK - 1) / FEED_BLOCK;
   const std::vector<uint16_t> expected = matches_one_by_one(input);
   quarn::engine::ByteInput in;
   quarn::engine::input_from_memory(in, input);
   const auto feed = std::make_unique<MatchFeed>(in, LENGTH_UNKNOWN, FeedThread::always);
   if (!feed->threaded) GTEST_SKIP() << "no thread to be had";
+  FeedHandover& h = feed->handover;
   bool sooner = false;
-  for (uint64_t k = 0; k * FEED_BLOCK < input.size(); ++k) {
+  for (uint64_t k = 0; k < blocks; ++k) {
     const FeedBlock block = feed_take(*feed, k);
     if (k > SHARE_OUT_BLOCKS && k < SHARE_OUT_BLOCKS + 30) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      for (int tries = 0; tries < 10000; ++tries) {
+        {
+          // The worker may search up to FEED_AHEAD blocks after this one,
+          // and stops at the next sharing out, which this thread makes.
+          std::lock_guard hold(h.lock);
+          if (h.searched >= std::min({k + FEED_AHEAD + 1, blocks, h.share_at})) break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      // Time for the worker to come to the block it may not search yet.
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     {
-      std::lock_guard hold(feed->handover.lock);
-      sooner = sooner || feed->handover.shared_out % SHARE_OUT_BLOCKS != 0;
+      std::lock_guard hold(h.lock);
+      sooner = sooner || h.shared_out % SHARE_OUT_BLOCKS != 0;
     }
-    for (uint32_t j = 0; j < FEED_BLOCK; ++j) {
+    const size_t count = std::min<size_t>(FEED_BLOCK, input.size() - k * FEED_BLOCK);
+    for (uint32_t j = 0; j < count; ++j) {
       ASSERT_EQ(feed_found(block, j), expected[k * FEED_BLOCK + j])
           << "position " << k * FEED_BLOCK + j;
     }
@@ -235,6 +248,9 @@ TEST(FeedSplit, WaitingOnOneSideSharesTheTreesOutSooner) {
   EXPECT_TRUE(sooner) << "the trees were shared out only every " << SHARE_OUT_BLOCKS << " blocks";
 }
 
+// A coder that stops at a failed write leaves the search midway, blocked on
+// blocks nobody will take; the run must still end, and the same encoder must
+// then code the next input from a clean start.
 TEST_P(FeedBothWays, StoppingEarlyEndsTheSearchAndLeavesNothingBehind) {
   const std::vector<uint8_t> input = random_bytes(20 * FEED_BLOCK);
   const auto encoder = std::make_unique<Encoder>();
