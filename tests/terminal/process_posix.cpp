@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <array>
 #include <clocale>
@@ -114,15 +115,44 @@ RunResult run_on_terminal(const std::vector<std::string>& argv,
   size.ws_row = 24;
   size.ws_col = 80;
   int master = -1;
-  const pid_t pid = ::forkpty(&master, nullptr, &settings, &size);
-  if (pid < 0) return result;
-  if (pid == 0) exec_program(argv, env, directory);
-  // Once the program has ended and its output is read, the terminal
-  // reports EIO.
-  while (drain(master, result.out)) {
+  int slave = -1;
+  if (::openpty(&master, &slave, nullptr, &settings, &size) != 0) return result;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(master);
+    if (::login_tty(slave) != 0) ::_exit(127);
+    exec_program(argv, env, directory);
+  }
+  if (pid < 0) {
+    ::close(master);
+    ::close(slave);
+    return result;
+  }
+  // The slave side stays open here until the output is read: once the
+  // program's end closes its last descriptor, Linux may report EIO on the
+  // master while the program's last bytes are still on their way to it, and
+  // a loaded machine then loses the end of the output. So the master is
+  // read until the program has ended and nothing more arrives.
+  int status = 0;
+  bool ended = false;
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    const int ready = ::poll(&p, 1, ended ? 200 : 20);
+    if (ready < 0 && errno != EINTR) break;
+    if (ready > 0) {
+      if (!drain(master, result.out)) break;
+      continue;
+    }
+    if (ended) break;
+    ended = ::waitpid(pid, &status, WNOHANG) == pid;
   }
   ::close(master);
-  result.exit_status = wait_status(pid);
+  ::close(slave);
+  if (ended) {
+    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  } else {
+    result.exit_status = wait_status(pid);
+  }
   return result;
 }
 
