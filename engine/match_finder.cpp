@@ -12,13 +12,20 @@ void dict_init(MatchFinder& f) {
 
 namespace {
 
-// The link of u (a node or a tree head) that holds p, chosen without a
-// branch: which side of its parent a node hangs on is a coin toss.
-inline uint16_t* link_holding(MatchFinder& f, uint32_t u, uint16_t p) {
+// The right or the left link of u (a node, or a tree head when `right`),
+// chosen without a branch: on text which side a walk takes, or a node
+// hangs on, is a coin toss that the processor would guess wrong half the
+// time.
+inline uint16_t* child_link(MatchFinder& f, uint32_t u, bool right) {
   const auto left_base = reinterpret_cast<uintptr_t>(f.tree_left);
   const auto to_right = reinterpret_cast<uintptr_t>(f.tree_right) - left_base;
-  const uintptr_t side = to_right & (0 - uintptr_t{f.tree_right[u] == p});
+  const uintptr_t side = to_right & (0 - uintptr_t{right});
   return reinterpret_cast<uint16_t*>(left_base + side + 2 * uintptr_t{u});
+}
+
+// The link of u that holds p.
+inline uint16_t* link_holding(MatchFinder& f, uint32_t u, uint16_t p) {
+  return child_link(f, u, f.tree_right[u] == p);
 }
 
 // r takes p's place: same parent, same children; p leaves the tree.
@@ -261,18 +268,14 @@ void dict_insert_two(MatchFinder& f, uint16_t r, uint16_t s, FoundMatch found[2]
   // processor busy through each other's loads. The child is chosen without
   // a branch, since a wrong guess would throw away the work of both walks.
   // Nodes whose first eight bytes agree are rare and left to the plain walk.
-  const auto left_base = reinterpret_cast<uintptr_t>(f.tree_left);
-  const auto to_right = reinterpret_cast<uintptr_t>(f.tree_right) - left_base;
   for (uint32_t p = *a.link, q = *b.link; p != NO_NODE && q != NO_NODE; p = *a.link, q = *b.link) {
     const uint64_t p_low = load_ordered(window + p + 1);
     const uint64_t q_low = load_ordered(window + q + 1);
     const uint64_t p_diff = a.key_low ^ p_low;
     const uint64_t q_diff = b.key_low ^ q_low;
     if (p_diff == 0 || q_diff == 0) break;
-    const uintptr_t p_side = to_right & (0 - uintptr_t{a.key_low > p_low});
-    const uintptr_t q_side = to_right & (0 - uintptr_t{b.key_low > q_low});
-    a.link = reinterpret_cast<uint16_t*>(left_base + p_side + 2 * uintptr_t{p});
-    b.link = reinterpret_cast<uint16_t*>(left_base + q_side + 2 * uintptr_t{q});
+    a.link = child_link(f, p, a.key_low > p_low);
+    b.link = child_link(f, q, b.key_low > q_low);
     const int32_t p_score = node_score(length_part(p_diff), a.r - 1, p);
     const int32_t q_score = node_score(length_part(q_diff), b.r - 1, q);
     a.best = p_score < a.best ? p_score : a.best;
