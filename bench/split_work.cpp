@@ -14,53 +14,31 @@
 // alone, with no tree kept. Times are the fastest of N runs (5 by default),
 // in processor time.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "codec/match_feed.h"
-#include "engine/byte_stream.h"
+#include "search_timing.h"
 
 namespace {
 
 using namespace quarn;
 
-double processor_seconds() {
-  timespec now;
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
 enum class Kept { all, even, odd, none };
 
-// The search over `text` keeping only the trees `kept` names: the fastest
-// of `runs`, in seconds.
-double search_seconds(const std::vector<uint8_t>& text, Kept kept, int runs) {
-  double best = 1e30;
-  for (int run = 0; run < runs; ++run) {
-    engine::ByteInput in;
-    engine::input_from_memory(in, text);
-    auto feed = std::make_unique<codec::MatchFeed>(in, text.size(), codec::FeedThread::never);
-    // With one searcher, a tree marked for the other one is never searched.
-    for (int b = 0; b < 256; ++b) {
-      const bool keep = kept == Kept::all || (kept == Kept::even && b % 2 == 0) ||
-                        (kept == Kept::odd && b % 2 == 1);
-      feed->tree_searcher[0][b] = keep ? 0 : 1;
-    }
-    const double start = processor_seconds();
-    const uint64_t blocks =
-        std::max<uint64_t>(1, (text.size() + codec::FEED_BLOCK - 1) / codec::FEED_BLOCK);
-    for (uint64_t k = 0; k < blocks; ++k) codec::feed_take(*feed, k);
-    best = std::min(best, processor_seconds() - start);
+double search_seconds(const std::vector<uint8_t>& text, Kept which, int runs) {
+  std::array<bool, 256> kept;
+  for (size_t b = 0; b < kept.size(); ++b) {
+    kept[b] = which == Kept::all || (which == Kept::even && b % 2 == 0) ||
+              (which == Kept::odd && b % 2 == 1);
   }
-  return best;
+  return bench::search_seconds(text, kept, runs);
 }
 
 int usage() {
