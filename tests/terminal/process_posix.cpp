@@ -133,7 +133,6 @@ RunResult run_on_terminal(const std::vector<std::string>& argv,
   // master while the program's last bytes are still on their way to it, and
   // a loaded machine then loses the end of the output. So the master is
   // read until the program has ended and nothing more arrives.
-  int status = 0;
   bool ended = false;
   for (;;) {
     pollfd p{master, POLLIN, 0};
@@ -144,15 +143,14 @@ RunResult run_on_terminal(const std::vector<std::string>& argv,
       continue;
     }
     if (ended) break;
-    ended = ::waitpid(pid, &status, WNOHANG) == pid;
+    // Asked without reaping it: wait_status below collects the status.
+    siginfo_t info{};
+    ended = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+            info.si_pid == pid;
   }
   ::close(master);
   ::close(slave);
-  if (ended) {
-    result.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  } else {
-    result.exit_status = wait_status(pid);
-  }
+  result.exit_status = wait_status(pid);
   return result;
 }
 
