@@ -8,11 +8,16 @@ namespace quarn::engine {
 
 namespace {
 
+void fill_path_fillers(uint16_t (&path)[DECODE_TABLE_BITS]) {
+  for (unsigned j = 0; j < DECODE_TABLE_BITS; ++j) path[j] = path_filler(j);
+}
+
 // Writes the entries of every bit string that leads through `node`, which
 // stands `depth` levels below the root at the end of the path `prefix`, and
 // the places of the nodes on the way. path[0] to path[depth - 2] hold the
 // nodes from the root's child down to the node's parent, and the rest of it
-// ROOT_NODE, as an entry's path wants them; it is left that way on return.
+// the path fillers, as an entry's path wants them; it is left that way on
+// return.
 void fill_under(DecodeTable& t, const SymbolModel& m, unsigned node, unsigned prefix,
                 unsigned depth, uint16_t (&path)[DECODE_TABLE_BITS]) {
   t.node_place[node] = static_cast<uint16_t>(depth << DECODE_TABLE_BITS | prefix);
@@ -29,7 +34,7 @@ void fill_under(DecodeTable& t, const SymbolModel& m, unsigned node, unsigned pr
     fill_under(t, m, child, prefix << 1, depth + 1, path);
     fill_under(t, m, child + 1, (prefix << 1) | 1, depth + 1, path);
   }
-  if (depth > 0) path[depth - 1] = ROOT_NODE;
+  if (depth > 0) path[depth - 1] = path_filler(depth - 1);
 }
 
 // Marks every node under `node` that has a place as below the table. A node
@@ -50,7 +55,7 @@ void refill_under(DecodeTable& t, const SymbolModel& m, unsigned node) {
   if (place == NODE_BELOW_TABLE) return;
   const unsigned depth = place >> DECODE_TABLE_BITS;
   uint16_t path[DECODE_TABLE_BITS];
-  std::fill(std::begin(path), std::end(path), ROOT_NODE);
+  fill_path_fillers(path);
   for (unsigned j = depth, n = node; j > 0; --j, n = m.node_parent[n]) {
     path[j - 1] = static_cast<uint16_t>(n);
   }
@@ -62,7 +67,7 @@ void refill_under(DecodeTable& t, const SymbolModel& m, unsigned node) {
 void decode_table_build(DecodeTable& t, const SymbolModel& m) {
   std::fill(std::begin(t.node_place), std::end(t.node_place), NODE_BELOW_TABLE);
   uint16_t path[DECODE_TABLE_BITS];
-  std::fill(std::begin(path), std::end(path), ROOT_NODE);
+  fill_path_fillers(path);
   fill_under(t, m, ROOT_NODE, 0, 0, path);
 }
 

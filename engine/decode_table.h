@@ -42,8 +42,9 @@ inline constexpr uint16_t DECODE_ENTRY_NODE_MASK = (1u << DECODE_ENTRY_NODE_BITS
 static_assert(NODE_COUNT + SYMBOL_COUNT <= DECODE_ENTRY_NODE_MASK + 1);
 static_assert(DECODE_TABLE_BITS < (1u << (16 - DECODE_ENTRY_NODE_BITS)));
 static_assert(DECODE_TABLE_BITS <= BIT_FILL && DECODE_TABLE_BITS <= SYMBOL_CODE_MAX_BITS);
-// The entries' paths fill the head of the path model_update takes.
-static_assert(DECODE_TABLE_BITS >= MODEL_PATH_HEAD);
+// The entries' paths are the head of the path model_update takes, with a
+// path filler for each level below a short code's leaf.
+static_assert(DECODE_TABLE_BITS == MODEL_PATH_HEAD);
 
 // A node's place in the table's part of the tree: its depth (0 to
 // DECODE_TABLE_BITS) above the bits of its path, which take the low
@@ -60,8 +61,8 @@ struct DecodeTable {
   // comes first).
   uint16_t entry[1u << DECODE_TABLE_BITS];
   // For the same index: the nodes the walk passed, path[i][j] at depth
-  // j + 1, as many as the entry followed, then ROOT_NODE, as model_update
-  // takes a path.
+  // j + 1, as many as the entry followed, then path_filler(j), as
+  // model_update takes a path.
   uint16_t path[1u << DECODE_TABLE_BITS][DECODE_TABLE_BITS];
   // Per node, where it stands within the table's depth, so that a swap
   // below the table (most of them) is known as such at once instead of by

@@ -4,6 +4,17 @@
 
 namespace quarn::engine {
 
+namespace {
+
+void clear_path_fillers(SymbolModel& m) {
+  for (unsigned j = 0; j < MODEL_PATH_HEAD; ++j) {
+    m.node_freq[path_filler(j)] = 0;
+    m.node_freq[path_filler(j) + 1] = 0xFFFF;
+  }
+}
+
+}  // namespace
+
 void model_init(SymbolModel& m) {
   for (uint16_t s = 0; s < SYMBOL_COUNT; ++s) {
     m.node_freq[s] = 1;
@@ -17,6 +28,7 @@ void model_init(SymbolModel& m) {
     m.node_parent[i + 1] = j;
   }
   m.node_freq[NODE_COUNT] = 0xFFFF;
+  clear_path_fillers(m);
   m.node_parent[ROOT_NODE] = 0;
 }
 
@@ -43,6 +55,7 @@ void model_rescale(SymbolModel& m) {
     m.node_child[k] = i;
   }
   for (uint16_t i = 0; i < NODE_COUNT; ++i) adopt_children(m, i);
+  clear_path_fillers(m);
 }
 
 void model_update(SymbolModel& m, uint16_t symbol) {

@@ -18,9 +18,27 @@
 
 namespace quarn::engine {
 
+// The levels nearest the root, which model_update passes over without a
+// branch per level. Code lengths vary from symbol to symbol, so a loop over
+// them ends where the processor cannot guess; over a fixed number of levels
+// it can.
+inline constexpr unsigned MODEL_PATH_HEAD = 7;
+
+// What a decoder's path names at head level j when the code is shorter than
+// that: a count of its own behind the tree's frequencies, followed by a
+// 0xFFFF that keeps it from ever asking for a move. Raising it costs the
+// same as raising a real node; each level has its own, so that the raises
+// of one update do not wait on each other as they would on one shared count.
+// Between two halvings fewer than FREQ_LIMIT updates happen, and the counts
+// start again from zero at each.
+inline constexpr uint16_t path_filler(unsigned level) {
+  return static_cast<uint16_t>(NODE_COUNT + 1 + 2 * level);
+}
+
 struct SymbolModel {
-  uint16_t node_freq[NODE_COUNT + 1];               // frequency per node, non-decreasing;
-                                                    // [NODE_COUNT] is a 0xFFFF sentinel
+  // Frequency per node, non-decreasing; [NODE_COUNT] is a 0xFFFF sentinel,
+  // then the path fillers' counts, each with a 0xFFFF above it.
+  uint16_t node_freq[NODE_COUNT + 1 + 2 * MODEL_PATH_HEAD];
   uint16_t node_child[NODE_COUNT];                  // first (even) child; NODE_COUNT + s for leaf s
   uint16_t node_parent[NODE_COUNT + SYMBOL_COUNT];  // parent per node (root: 0), then the
                                                     // node of each symbol's leaf
@@ -96,16 +114,10 @@ void model_update_walk(SymbolModel& m, unsigned p, TreeWatch& watch) {
   } while (p != 0);
 }
 
-// The levels nearest the root, which model_update passes over without a
-// branch per level. Code lengths vary from symbol to symbol, so a loop over
-// them ends where the processor cannot guess; over a fixed number of levels
-// it can.
-inline constexpr unsigned MODEL_PATH_HEAD = 7;
-
 // The same update for a symbol whose path the caller has just followed, as
 // the decoder has from its table: `path[j]` is the node at depth j + 1,
-// `path[depth - 1]` the symbol's leaf, and the entries from `depth` up to
-// MODEL_PATH_HEAD hold ROOT_NODE.
+// `path[depth - 1]` the symbol's leaf, and each entry j from `depth` up to
+// MODEL_PATH_HEAD holds path_filler(j).
 //
 // The walk up is a chain of dependent loads; with the path in hand the
 // levels are independent up to the first node that moves, which few symbols
@@ -114,8 +126,8 @@ inline constexpr unsigned MODEL_PATH_HEAD = 7;
 // below, all of which lie at lower indices. So the levels deeper than
 // MODEL_PATH_HEAD go first, one at a time, then the tests of the head are
 // made all at once and, where none asks for a move, the head gains one
-// together. The root's filler entries test false against the sentinel above
-// it; what they add to the root is overwritten by its own step at the end.
+// together, the root last. The fillers' tests come out false, and what
+// they gain counts nothing.
 template <typename TreeWatch>
 void model_update(SymbolModel& m, uint16_t symbol, const uint16_t* path, unsigned depth,
                   TreeWatch& watch) {

@@ -59,8 +59,15 @@ struct Pair {
     ASSERT_EQ(b.in_bits, a.in_bits) << "symbol " << i;
     ASSERT_EQ(b.phantom_bits, a.phantom_bits) << "symbol " << i;
     ASSERT_EQ(bits_overrun(b), bits_overrun(a)) << "symbol " << i;
-    ASSERT_EQ(std::memcmp(walk_model.get(), table_model.get(), sizeof(SymbolModel)), 0)
-        << "model after symbol " << i;
+    // The tree itself; the path fillers' counts are the table decoder's own.
+    const SymbolModel& w = *walk_model;
+    const SymbolModel& t = *table_model;
+    ASSERT_EQ(std::memcmp(w.node_freq, t.node_freq, (NODE_COUNT + 1) * sizeof(uint16_t)), 0)
+        << "frequencies after symbol " << i;
+    ASSERT_EQ(std::memcmp(w.node_child, t.node_child, sizeof w.node_child), 0)
+        << "children after symbol " << i;
+    ASSERT_EQ(std::memcmp(w.node_parent, t.node_parent, sizeof w.node_parent), 0)
+        << "parents after symbol " << i;
     if (!whole_table) return;
     decode_table_build(*fresh, *table_model);
     ASSERT_EQ(std::memcmp(fresh->entry, table->entry, sizeof fresh->entry), 0)
