@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace quarn::engine {
 
@@ -72,6 +73,38 @@ void decode_table_build(DecodeTable& t, const SymbolModel& m) {
 }
 
 void decode_table_patch(DecodeTable& t, const SymbolModel& m, uint16_t p, uint16_t q) {
+  const unsigned place_p = t.node_place[p];
+  const unsigned place_q = t.node_place[q];
+  const unsigned depth = place_p >> DECODE_TABLE_BITS;
+  if (place_p != NODE_BELOW_TABLE && place_q != NODE_BELOW_TABLE &&
+      depth == place_q >> DECODE_TABLE_BITS) {
+    // Most swaps trade two nodes of one depth (they have the same
+    // frequency): each subtree keeps its shape and only changes places, so
+    // the two runs of entries trade places too, with the parts of their
+    // paths below p and q, while the ancestors and p and q themselves stay.
+    const unsigned spare = DECODE_TABLE_BITS - depth;
+    const unsigned prefix_mask = (1u << DECODE_TABLE_BITS) - 1;
+    const unsigned run_p = (place_p & prefix_mask) << spare;
+    const unsigned run_q = (place_q & prefix_mask) << spare;
+    for (unsigned k = 0; k < 1u << spare; ++k) {
+      const unsigned i = run_p + k;
+      const unsigned j = run_q + k;
+      std::swap(t.entry[i], t.entry[j]);
+      for (unsigned level = depth; level < DECODE_TABLE_BITS; ++level) {
+        std::swap(t.path[i][level], t.path[j][level]);
+      }
+      // The nodes within the table's depth under p and q now sit under
+      // the other's bits.
+      for (const unsigned index : {i, j}) {
+        const unsigned used = t.entry[index] >> DECODE_ENTRY_NODE_BITS;
+        for (unsigned level = depth; level < used; ++level) {
+          t.node_place[t.path[index][level]] = static_cast<uint16_t>(
+              (level + 1) << DECODE_TABLE_BITS | index >> (DECODE_TABLE_BITS - 1 - level));
+        }
+      }
+    }
+    return;
+  }
   // The places under both nodes are stale: some nodes may now lie deeper
   // than the table, and the refill reaches only those that do not.
   clear_under(t, m, p);
