@@ -1,5 +1,6 @@
 #include "engine/symbol_model.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quarn::engine {
@@ -45,9 +46,11 @@ void model_rescale(SymbolModel& m) {
   // Each pair becomes a node placed after every node of equal frequency.
   for (uint16_t i = 0; j < NODE_COUNT; i = static_cast<uint16_t>(i + 2), ++j) {
     const auto f = static_cast<uint16_t>(m.node_freq[i] + m.node_freq[i + 1]);
-    uint16_t k = static_cast<uint16_t>(j - 1);
-    while (m.node_freq[k] > f) --k;
-    ++k;
+    // The nodes placed so far are in order, so the place after the last one
+    // of frequency f or less is found by halving, where a scan back from
+    // the end would pass every heavier node one by one.
+    const auto k =
+        static_cast<uint16_t>(std::upper_bound(m.node_freq, m.node_freq + j, f) - m.node_freq);
     const size_t moved = static_cast<size_t>(j - k) * sizeof(uint16_t);
     std::memmove(&m.node_freq[k + 1], &m.node_freq[k], moved);
     std::memmove(&m.node_child[k + 1], &m.node_child[k], moved);
