@@ -86,6 +86,12 @@ void decode_table_patch(DecodeTable& t, const SymbolModel& m, uint16_t p, uint16
     const unsigned prefix_mask = (1u << DECODE_TABLE_BITS) - 1;
     const unsigned run_p = (place_p & prefix_mask) << spare;
     const unsigned run_q = (place_q & prefix_mask) << spare;
+    if (spare == 0) {
+      // At the table's last level (most such swaps), one entry each and
+      // nothing below them within the table.
+      std::swap(t.entry[run_p], t.entry[run_q]);
+      return;
+    }
     for (unsigned k = 0; k < 1u << spare; ++k) {
       const unsigned i = run_p + k;
       const unsigned j = run_q + k;

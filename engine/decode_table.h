@@ -19,6 +19,7 @@
 // same bits taken and the same model update.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -45,6 +46,8 @@ static_assert(DECODE_TABLE_BITS <= BIT_FILL && DECODE_TABLE_BITS <= SYMBOL_CODE_
 // The entries' paths are the head of the path model_update takes, with a
 // path filler for each level below a short code's leaf.
 static_assert(DECODE_TABLE_BITS == MODEL_PATH_HEAD);
+inline constexpr unsigned DECODE_PATH_ROW = std::bit_ceil(unsigned{DECODE_TABLE_BITS});
+static_assert(DECODE_PATH_ROW <= SYMBOL_CODE_MAX_BITS);
 
 // A node's place in the table's part of the tree: its depth (0 to
 // DECODE_TABLE_BITS) above the bits of its path, which take the low
@@ -62,8 +65,9 @@ struct DecodeTable {
   uint16_t entry[1u << DECODE_TABLE_BITS];
   // For the same index: the nodes the walk passed, path[i][j] at depth
   // j + 1, as many as the entry followed, then path_filler(j), as
-  // model_update takes a path.
-  uint16_t path[1u << DECODE_TABLE_BITS][DECODE_TABLE_BITS];
+  // model_update takes a path. Rows are padded to a power of two, so that
+  // a row's address is a shift and its copy one move.
+  uint16_t path[1u << DECODE_TABLE_BITS][DECODE_PATH_ROW];
   // Per node, where it stands within the table's depth, so that a swap
   // below the table (most of them) is known as such at once instead of by
   // a walk up to the root.
