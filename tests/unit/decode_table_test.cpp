@@ -68,6 +68,12 @@ struct Pair {
         << "children after symbol " << i;
     ASSERT_EQ(std::memcmp(w.node_parent, t.node_parent, sizeof w.node_parent), 0)
         << "parents after symbol " << i;
+    // A filler's count must never reach the 0xFFFF above it, or it would
+    // ask for a move.
+    for (unsigned level = 0; level < MODEL_PATH_HEAD; ++level) {
+      ASSERT_LT(t.node_freq[path_filler(level)], FREQ_LIMIT) << "filler " << level;
+      ASSERT_EQ(t.node_freq[path_filler(level) + 1], 0xFFFF) << "filler " << level;
+    }
     if (!whole_table) return;
     decode_table_build(*fresh, *table_model);
     ASSERT_EQ(std::memcmp(fresh->entry, table->entry, sizeof fresh->entry), 0)
