@@ -64,14 +64,21 @@ void path_clear(PathCache& c, uint16_t k) {
 
 void path_truncate(PathCache& c, uint16_t k, uint16_t from) {
   PathSlot& s = c.slots[k];
-  for (uint16_t i = from; i < s.length; ++i) {
+  // The slot's counts stay in locals: the stores to on_path might, for all
+  // the compiler knows, change them, and each count kept in memory would
+  // then wait on its own store of the entry before.
+  const uint16_t length = s.length;
+  const auto keep = static_cast<uint16_t>(~bit(k));
+  uint16_t dropped = 0;
+  for (uint16_t i = from; i < length; ++i) {
     const uint16_t p = s.node[i];
     if (p != NO_NODE) {
-      c.on_path[p] = static_cast<uint16_t>(c.on_path[p] & ~bit(k));
-      --s.live;
+      c.on_path[p] = static_cast<uint16_t>(c.on_path[p] & keep);
+      ++dropped;
     }
   }
-  if (s.length > from) s.length = from;
+  s.live = static_cast<uint16_t>(s.live - dropped);
+  if (length > from) s.length = from;
   // Entries pushed from here on come after every bound.
   for (uint16_t& r : s.reach) r = r < s.length ? r : s.length;
   if (s.begin > s.length) s.begin = s.length;
