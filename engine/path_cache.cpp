@@ -6,7 +6,13 @@ namespace {
 
 inline uint16_t bit(uint16_t k) { return static_cast<uint16_t>(1u << k); }
 
+// Entry i changes: a reuse's scan that covered it no longer holds.
+inline void touch(PathSlot& s, uint16_t i) {
+  if (i >= s.scan_from && i < s.scan_end) s.scan_valid = false;
+}
+
 inline void kill(PathSlot& s, uint16_t i) {
+  touch(s, i);
   s.node[i] = NO_NODE;
   s.right_agreement[i] = 0;
   s.left_agreement[i] = 0;
@@ -16,6 +22,7 @@ inline void kill(PathSlot& s, uint16_t i) {
 
 inline void take(PathCache& c, uint16_t k, uint16_t i, uint16_t q, uint8_t right, uint8_t left) {
   PathSlot& s = c.slots[k];
+  touch(s, i);
   s.node[i] = q;
   s.right_agreement[i] = right;
   s.left_agreement[i] = left;
@@ -35,6 +42,7 @@ inline void take(PathCache& c, uint16_t k, uint16_t i, uint16_t q, uint8_t right
 
 void path_cache_init(PathCache& c) {
   for (PathSlot& s : c.slots) {
+    s.scan_valid = false;
     s.length = 0;
     s.live = 0;
     s.last_use = 0;
@@ -78,6 +86,7 @@ void path_truncate(PathCache& c, uint16_t k, uint16_t from) {
     }
   }
   s.live = static_cast<uint16_t>(s.live - dropped);
+  if (from < s.scan_end) s.scan_valid = false;
   if (length > from) s.length = from;
   // Entries pushed from here on come after every bound.
   for (uint16_t& r : s.reach) r = r < s.length ? r : s.length;
@@ -146,6 +155,7 @@ void path_cache_replace(PathCache& c, uint16_t p, uint16_t r) {
   for (uint16_t slots = c.on_path[p]; slots != 0; slots &= static_cast<uint16_t>(slots - 1)) {
     const auto k = static_cast<uint16_t>(std::countr_zero(slots));
     const uint16_t i = path_find(c, k, p);
+    touch(c.slots[k], i);
     c.slots[k].node[i] = r;
     c.path_index[k][r] = i;
   }
@@ -237,7 +247,33 @@ uint16_t path_reuse(PathSlot& s, uint8_t agreement, uint16_t newest) {
   }
   uint8_t right_most;
   uint8_t left_most;
-  const uint16_t best = reuse_from(s, from, agreement, newest, right_most, left_most);
+  uint16_t best;
+  if (s.scan_valid && from == s.scan_from && agreement >= s.scan_right_most &&
+      agreement >= s.scan_left_most) {
+    // The entries up to scan_end are as the last scan left them, all at or
+    // below this agreement, so none is lowered and their best is the same
+    // live node, further back by as many positions as have come since: its
+    // distance stays below the window's size, so it does not carry into
+    // the agreement's bits. Only the entries appended since are scanned.
+    uint8_t appended_right;
+    uint8_t appended_left;
+    const uint16_t appended =
+        reuse_from(s, s.scan_end, agreement, newest, appended_right, appended_left);
+    const auto kept =
+        static_cast<uint16_t>(s.scan_best + ((newest - s.scan_newest) & (WINDOW_SIZE - 1)));
+    best = kept < appended ? kept : appended;
+    right_most = s.scan_right_most > appended_right ? s.scan_right_most : appended_right;
+    left_most = s.scan_left_most > appended_left ? s.scan_left_most : appended_left;
+  } else {
+    best = reuse_from(s, from, agreement, newest, right_most, left_most);
+  }
+  s.scan_valid = true;
+  s.scan_from = from;
+  s.scan_end = s.length;
+  s.scan_best = best;
+  s.scan_newest = newest;
+  s.scan_right_most = right_most;
+  s.scan_left_most = left_most;
   for (uint8_t v = static_cast<uint8_t>(agreement + 1); v <= AGREE_ALL; ++v) s.reach[v] = s.length;
   // Above `from` every agreement is below `level`.
   const auto below = static_cast<uint8_t>(level - 1);
@@ -262,6 +298,7 @@ void path_copy(PathCache& c, uint16_t to, uint16_t from, uint16_t end) {
 
 void path_compact(PathCache& c, uint16_t k) {
   PathSlot& s = c.slots[k];
+  s.scan_valid = false;
   uint16_t j = 0;
   for (uint16_t i = 0; i < s.length; ++i) {
     const uint16_t p = s.node[i];

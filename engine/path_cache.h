@@ -72,7 +72,18 @@ struct PathSlot {
   uint8_t mark_right_most = 0;
   uint8_t mark_left_most = 0;
   uint16_t mark = 0;
-  uint8_t unused[6]{};
+  // What the last path_reuse found over the entries from scan_from to
+  // scan_end, while no entry among them has changed since (scan_valid):
+  // the best score, as of scan_newest, and the side maxima. In sorted data
+  // the next key reuses the same entries with an agreement no lower, so
+  // only the entries appended since need a look.
+  bool scan_valid = false;
+  uint8_t scan_right_most = 0;
+  uint8_t scan_left_most = 0;
+  uint16_t scan_from = 0;
+  uint16_t scan_end = 0;
+  uint16_t scan_best = 0;
+  uint16_t scan_newest = 0;
   // No entry before reach[v] has an agreement of v or more on either side.
   // A bound kept through every change, exact right after a search for it:
   // in sorted data the deep entries of a long path keep their agreements,
