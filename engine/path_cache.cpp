@@ -27,7 +27,12 @@ inline void take(PathCache& c, uint16_t k, uint16_t i, uint16_t q, uint8_t right
   s.right_agreement[i] = right;
   s.left_agreement[i] = left;
   const auto level = static_cast<uint8_t>(right | left);
-  for (uint8_t v = 1; v <= level; ++v) s.reach[v] = s.reach[v] < i ? s.reach[v] : i;
+  // Over every bound, selecting those up to the level, so that the loop has
+  // a fixed length and becomes a few vector steps.
+  for (unsigned v = 0; v <= AGREE_ALL; ++v) {
+    const uint16_t lowered = s.reach[v] < i ? s.reach[v] : i;
+    s.reach[v] = v - 1 < level ? lowered : s.reach[v];
+  }
   s.right_most = right > s.right_most ? right : s.right_most;
   s.left_most = left > s.left_most ? left : s.left_most;
   if (i < s.mark) {
@@ -87,9 +92,10 @@ void path_truncate(PathCache& c, uint16_t k, uint16_t from) {
   }
   s.live = static_cast<uint16_t>(s.live - dropped);
   if (from < s.scan_end) s.scan_valid = false;
-  if (length > from) s.length = from;
+  const uint16_t kept = length > from ? from : length;
+  s.length = kept;
   // Entries pushed from here on come after every bound.
-  for (uint16_t& r : s.reach) r = r < s.length ? r : s.length;
+  for (uint16_t& r : s.reach) r = r < kept ? r : kept;
   if (s.begin > s.length) s.begin = s.length;
   if (s.mark > s.length) s.mark = s.length;
 }
