@@ -72,12 +72,7 @@ void read_blocks(MatchFeed& feed, uint64_t through, uint64_t coder_block) {
     uint8_t* text = feed.text[k % FEED_SLOTS];
     const uint64_t start = k * FEED_BLOCK;
     const auto wanted = static_cast<uint32_t>(std::min<uint64_t>(FEED_BLOCK, feed.limit - start));
-    uint32_t count = 0;
-    for (; count < wanted; ++count) {
-      const int byte = get_byte(*feed.in);
-      if (byte < 0) break;
-      text[count] = static_cast<uint8_t>(byte);
-    }
+    const auto count = static_cast<uint32_t>(get_bytes(*feed.in, text, wanted));
     if (count < FEED_BLOCK) feed.input_length = start + count;
   }
 }
