@@ -13,14 +13,9 @@
 // insertions of the other one's trees; the last column is that stepping
 // alone, with no tree kept. Times are the fastest of N runs (5 by default),
 // in processor time.
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,37 +44,22 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 5;
-  std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
-      runs = std::atoi(argv[++i]);
-      if (runs < 1) return usage();
-    } else if (argv[i][0] == '-') {
-      return usage();
-    } else {
-      files.emplace_back(argv[i]);
-    }
-  }
-  if (files.empty()) return usage();
+  bench::ToolArguments arguments;
+  if (!bench::parse_tool_arguments(argc, argv, nullptr, arguments)) return usage();
   std::printf(
       "| Input | Search, all trees (s) | Even trees (s) | Odd trees (s) | Halves / all | Stepping "
       "alone (s) |\n");
   std::printf("|---|---:|---:|---:|---:|---:|\n");
-  for (const std::string& name : files) {
-    std::ifstream file(name, std::ios::binary);
-    if (!file) {
-      std::fprintf(stderr, "quarn_split_work: cannot read %s\n", name.c_str());
-      return 1;
-    }
-    const std::vector<uint8_t> text{std::istreambuf_iterator<char>(file), {}};
+  const int runs = arguments.runs;
+  for (const std::string& name : arguments.files) {
+    std::vector<uint8_t> text;
+    if (!bench::read_input("quarn_split_work", name, text)) return 1;
     const double all = search_seconds(text, Kept::all, runs);
     const double even = search_seconds(text, Kept::even, runs);
     const double odd = search_seconds(text, Kept::odd, runs);
     const double none = search_seconds(text, Kept::none, runs);
-    const std::string base = name.substr(name.find_last_of('/') + 1);
-    std::printf("| %s | %.3f | %.3f | %.3f | %.2f | %.3f |\n", base.c_str(), all, even, odd,
-                (even + odd) / all, none);
+    std::printf("| %s | %.3f | %.3f | %.3f | %.2f | %.3f |\n", bench::input_label(name).c_str(),
+                all, even, odd, (even + odd) / all, none);
   }
   return 0;
 }

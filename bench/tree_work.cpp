@@ -16,10 +16,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -45,40 +41,25 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int runs = 5;
-  int trees = 4;
-  std::vector<std::string> files;
-  for (int i = 1; i < argc; ++i) {
-    const bool runs_option = std::strcmp(argv[i], "--runs") == 0;
-    if ((runs_option || std::strcmp(argv[i], "--trees") == 0) && i + 1 < argc) {
-      const int value = std::atoi(argv[++i]);
-      if (value < 1) return usage();
-      (runs_option ? runs : trees) = std::min(value, 256);
-    } else if (argv[i][0] == '-') {
-      return usage();
-    } else {
-      files.emplace_back(argv[i]);
-    }
-  }
-  if (files.empty()) return usage();
+  bench::ToolArguments arguments;
+  arguments.option_value = 4;
+  if (!bench::parse_tool_arguments(argc, argv, "--trees", arguments)) return usage();
+  const int runs = std::min(arguments.runs, 256);
+  const int trees = std::min(arguments.option_value, 256);
   std::printf(
       "| Input | Search, all trees (s) | Tree | First bytes | Search without it (s) | Share of the "
       "search |\n");
   std::printf("|---|---:|---|---:|---:|---:|\n");
-  for (const std::string& name : files) {
-    std::ifstream file(name, std::ios::binary);
-    if (!file) {
-      std::fprintf(stderr, "quarn_tree_work: cannot read %s\n", name.c_str());
-      return 1;
-    }
-    const std::vector<uint8_t> text{std::istreambuf_iterator<char>(file), {}};
+  for (const std::string& name : arguments.files) {
+    std::vector<uint8_t> text;
+    if (!bench::read_input("quarn_tree_work", name, text)) return 1;
     uint64_t count[256] = {};
     for (const uint8_t byte : text) ++count[byte];
     int order[256];
     for (int b = 0; b < 256; ++b) order[b] = b;
     std::stable_sort(order, order + 256, [&](int x, int y) { return count[x] > count[y]; });
     const double all = search_seconds(text, -1, runs);
-    const std::string base = name.substr(name.find_last_of('/') + 1);
+    const std::string base = bench::input_label(name);
     for (int i = 0; i < trees && count[order[i]] != 0; ++i) {
       const int b = order[i];
       const double without = search_seconds(text, b, runs);
