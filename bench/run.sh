@@ -31,9 +31,10 @@
 # elapsed time of the timed runs, for both directions: on a shared machine a
 # few runs slowed by other work pull the mean by tens of percent, the median
 # much less. Processor times are hyperfine's means of user + system. Max RSS
-# is measured once per command with GNU time, the program started directly
-# rather than through a shell, so every tool carries the same fixed start-up
-# cost.
+# is the median of three runs per command with GNU time (one run's peak moves
+# by up to 300 KB from the next, the same program on the same input), the
+# program started directly rather than through a shell, so every tool
+# carries the same fixed start-up cost.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -182,8 +183,12 @@ max_rss() {
   set_command "$@"
   local pin=()
   [[ ${ONE_CPU:-0} == 1 ]] && pin=(taskset -c 0)
-  /usr/bin/time -f %M -o "$work/rss" "${pin[@]}" "${cmd[@]}" >"$to"
-  tail -n 1 "$work/rss"
+  local peaks=()
+  for _ in 1 2 3; do
+    /usr/bin/time -f %M -o "$work/rss" "${pin[@]}" "${cmd[@]}" >"$to"
+    peaks+=("$(tail -n 1 "$work/rss")")
+  done
+  printf '%s\n' "${peaks[@]}" | sort -n | sed -n 2p
 }
 
 # Median elapsed seconds of each command of a hyperfine export, one per line,
