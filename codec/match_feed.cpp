@@ -332,17 +332,16 @@ FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
   }
   while (feed.own_searched <= k && search_own_next(feed, k)) {
   }
-  // A worker that has come to the next sharing out waits there for this
-  // thread's searcher: search on to it now and code the blocks after.
   if (feed.threaded) {
+    // A worker that has come to the next sharing out waits there for this
+    // thread's searcher: search on to it now, and code the blocks before it
+    // afterwards.
     const auto worker_at_share = [&] {
       std::lock_guard hold(h.lock);
       return h.searched >= h.share_at;
     };
     while (feed.own_searched <= h.share_at && worker_at_share() && search_own_next(feed, k)) {
     }
-  }
-  if (feed.threaded) {
     // While the worker has not searched block k, this thread searches on
     // ahead rather than wait.
     const auto worker_done = [&] { return h.searched > k || feed.input_length == 0; };

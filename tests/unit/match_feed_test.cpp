@@ -248,6 +248,58 @@ TEST(FeedSplit, WaitingOnOneSideSharesTheTreesOutSooner) {
   EXPECT_TRUE(sooner) << "the trees were shared out only every " << SHARE_OUT_BLOCKS << " blocks";
 }
 
+// A worker that comes to a sharing out first waits there for the coder's
+// searcher; the coder's thread searches on to it at the next block it takes
+// instead of coding its way up to it first. Here the coder lets the worker
+// get as far ahead as it may before every block, so the coder's searcher
+// never runs ahead of its own accord.
+TEST(FeedSplit, AWorkerWaitingAtASharingOutIsReleasedAtOnce) {
+  Generator g{5};
+  const std::vector<uint8_t> input =
+      quarn::test::mixed_shapes(g, (SHARE_OUT_BLOCKS + 8) * FEED_BLOCK);
+  const uint64_t blocks = (input.size() + FEED_BLOCK - 1) / FEED_BLOCK;
+  const std::vector<uint16_t> expected = matches_one_by_one(input);
+  quarn::engine::ByteInput in;
+  quarn::engine::input_from_memory(in, input);
+  const auto feed = std::make_unique<MatchFeed>(in, LENGTH_UNKNOWN, FeedThread::always);
+  if (!feed->threaded) GTEST_SKIP() << "no thread to be had";
+  FeedHandover& h = feed->handover;
+  bool released = false;
+  for (uint64_t k = 0; k < blocks; ++k) {
+    uint64_t share_at = 0;
+    uint64_t searched = 0;
+    // With block k - 1 taken, the worker may search up to block k + 4, and
+    // stops at the next sharing out.
+    for (int tries = 0; k > 0 && tries < 10000; ++tries) {
+      {
+        std::lock_guard hold(h.lock);
+        share_at = h.share_at;
+        searched = h.searched;
+        if (searched >= std::min({k + FEED_AHEAD, blocks, share_at})) break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const bool check = k > 0 && k + FEED_AHEAD >= share_at && k < share_at;
+    if (check) {
+      ASSERT_EQ(searched, share_at) << "the worker did not come to the sharing out";
+      // Time for it to go to sleep there.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    const FeedBlock block = feed_take(*feed, k);
+    if (check) {
+      std::lock_guard hold(h.lock);
+      EXPECT_GE(h.shared_out, share_at) << "taking block " << k << " left the worker waiting";
+      released = true;
+    }
+    const size_t count = std::min<size_t>(FEED_BLOCK, input.size() - k * FEED_BLOCK);
+    for (uint32_t j = 0; j < count; ++j) {
+      ASSERT_EQ(feed_found(block, j), expected[k * FEED_BLOCK + j])
+          << "position " << k * FEED_BLOCK + j;
+    }
+  }
+  EXPECT_TRUE(released);
+}
+
 // A coder that stops at a failed write leaves the search midway, blocked on
 // blocks nobody will take; the run must still end, and the same encoder must
 // then code the next input from a clean start.
