@@ -134,6 +134,17 @@ std::vector<uint16_t> matches_one_by_one(std::span<const uint8_t> text) {
   return found;
 }
 
+// Every position of block k carries what inserting one position after
+// another found there (`expected`, over the whole input of `size` bytes).
+void expect_found_one_by_one(const FeedBlock& block, const std::vector<uint16_t>& expected,
+                             uint64_t k, size_t size) {
+  const auto count = static_cast<uint32_t>(std::min<size_t>(FEED_BLOCK, size - k * FEED_BLOCK));
+  for (uint32_t j = 0; j < count; ++j) {
+    ASSERT_EQ(feed_found(block, j), expected[k * FEED_BLOCK + j])
+        << "position " << k * FEED_BLOCK + j;
+  }
+}
+
 // The feed holds insertions back and walks those of different trees side by
 // side; on every shape of input, and with the trees split between two
 // searchers, each position must still carry what inserting one position
@@ -192,14 +203,51 @@ TEST_P(FeedBothWays, FindsWhatInsertingOneByOneFinds) {
     const auto feed = std::make_unique<MatchFeed>(in, LENGTH_UNKNOWN, GetParam());
     for (uint64_t k = 0; k * FEED_BLOCK < input.size(); ++k) {
       const FeedBlock block = feed_take(*feed, k);
-      const auto count =
-          static_cast<uint32_t>(std::min<size_t>(FEED_BLOCK, input.size() - k * FEED_BLOCK));
-      for (uint32_t j = 0; j < count; ++j) {
-        ASSERT_EQ(feed_found(block, j), expected[k * FEED_BLOCK + j])
-            << "input " << i << ", position " << k * FEED_BLOCK + j;
-      }
+      ASSERT_NO_FATAL_FAILURE(expect_found_one_by_one(block, expected, k, input.size()))
+          << "input " << i;
     }
   }
+}
+
+// A feed with a worker over `block_count` blocks of mixed shapes, and what
+// inserting one position after another finds in them.
+struct SplitRun {
+  std::vector<uint8_t> input;
+  uint64_t blocks;
+  std::vector<uint16_t> expected;
+  quarn::engine::ByteInput in;
+  std::unique_ptr<MatchFeed> feed;
+
+  SplitRun(uint64_t seed, uint64_t block_count) {
+    Generator g{seed};
+    input = quarn::test::mixed_shapes(g, block_count * FEED_BLOCK);
+    blocks = (input.size() + FEED_BLOCK - 1) / FEED_BLOCK;
+    expected = matches_one_by_one(input);
+    quarn::engine::input_from_memory(in, input);
+    feed = std::make_unique<MatchFeed>(in, LENGTH_UNKNOWN, FeedThread::always);
+  }
+};
+
+// Where the worker stands: the blocks it has searched, and the next sharing
+// out, at which it stops.
+struct WorkerStand {
+  uint64_t searched;
+  uint64_t share_at;
+};
+
+// Waits, up to ten seconds, until the worker has searched `through` blocks
+// or come to the next sharing out before that.
+WorkerStand wait_for_worker(FeedHandover& h, uint64_t through) {
+  WorkerStand stand{};
+  for (int tries = 0; tries < 10000; ++tries) {
+    {
+      std::lock_guard hold(h.lock);
+      stand = {h.searched, h.share_at};
+      if (stand.searched >= std::min(through, stand.share_at)) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return stand;
 }
 
 // A coder that falls behind for many blocks in a row leaves the worker
@@ -209,29 +257,16 @@ TEST_P(FeedBothWays, FindsWhatInsertingOneByOneFinds) {
 // block until the worker has searched all it may, so that the worker waits
 // however fast either side runs.
 TEST(FeedSplit, WaitingOnOneSideSharesTheTreesOutSooner) {
-  Generator g{11};
-  const std::vector<uint8_t> input =
-      quarn::test::mixed_shapes(g, (SHARE_OUT_BLOCKS + 40) * FEED_BLOCK);
-  const uint64_t blocks = (input.size() + FEED_BLOCK - 1) / FEED_BLOCK;
-  const std::vector<uint16_t> expected = matches_one_by_one(input);
-  quarn::engine::ByteInput in;
-  quarn::engine::input_from_memory(in, input);
-  const auto feed = std::make_unique<MatchFeed>(in, LENGTH_UNKNOWN, FeedThread::always);
-  if (!feed->threaded) GTEST_SKIP() << "no thread to be had";
-  FeedHandover& h = feed->handover;
+  SplitRun run(11, SHARE_OUT_BLOCKS + 40);
+  if (!run.feed->threaded) GTEST_SKIP() << "no thread to be had";
+  FeedHandover& h = run.feed->handover;
   bool sooner = false;
-  for (uint64_t k = 0; k < blocks; ++k) {
-    const FeedBlock block = feed_take(*feed, k);
+  for (uint64_t k = 0; k < run.blocks; ++k) {
+    const FeedBlock block = feed_take(*run.feed, k);
     if (k > SHARE_OUT_BLOCKS && k < SHARE_OUT_BLOCKS + 30) {
-      for (int tries = 0; tries < 10000; ++tries) {
-        {
-          // The worker may search up to FEED_AHEAD blocks after this one,
-          // and stops at the next sharing out, which this thread makes.
-          std::lock_guard hold(h.lock);
-          if (h.searched >= std::min({k + FEED_AHEAD + 1, blocks, h.share_at})) break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      }
+      // The worker may search up to FEED_AHEAD blocks after this one, and
+      // stops at the next sharing out, which this thread makes.
+      wait_for_worker(h, std::min(k + FEED_AHEAD + 1, run.blocks));
       // Time for the worker to come to the block it may not search yet.
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -239,11 +274,7 @@ TEST(FeedSplit, WaitingOnOneSideSharesTheTreesOutSooner) {
       std::lock_guard hold(h.lock);
       sooner = sooner || h.shared_out % SHARE_OUT_BLOCKS != 0;
     }
-    const size_t count = std::min<size_t>(FEED_BLOCK, input.size() - k * FEED_BLOCK);
-    for (uint32_t j = 0; j < count; ++j) {
-      ASSERT_EQ(feed_found(block, j), expected[k * FEED_BLOCK + j])
-          << "position " << k * FEED_BLOCK + j;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_found_one_by_one(block, run.expected, k, run.input.size()));
   }
   EXPECT_TRUE(sooner) << "the trees were shared out only every " << SHARE_OUT_BLOCKS << " blocks";
 }
@@ -254,48 +285,28 @@ TEST(FeedSplit, WaitingOnOneSideSharesTheTreesOutSooner) {
 // get as far ahead as it may before every block, so the coder's searcher
 // never runs ahead of its own accord.
 TEST(FeedSplit, AWorkerWaitingAtASharingOutIsReleasedAtOnce) {
-  Generator g{5};
-  const std::vector<uint8_t> input =
-      quarn::test::mixed_shapes(g, (SHARE_OUT_BLOCKS + 8) * FEED_BLOCK);
-  const uint64_t blocks = (input.size() + FEED_BLOCK - 1) / FEED_BLOCK;
-  const std::vector<uint16_t> expected = matches_one_by_one(input);
-  quarn::engine::ByteInput in;
-  quarn::engine::input_from_memory(in, input);
-  const auto feed = std::make_unique<MatchFeed>(in, LENGTH_UNKNOWN, FeedThread::always);
-  if (!feed->threaded) GTEST_SKIP() << "no thread to be had";
-  FeedHandover& h = feed->handover;
+  SplitRun run(5, SHARE_OUT_BLOCKS + 8);
+  if (!run.feed->threaded) GTEST_SKIP() << "no thread to be had";
+  FeedHandover& h = run.feed->handover;
   bool released = false;
-  for (uint64_t k = 0; k < blocks; ++k) {
-    uint64_t share_at = 0;
-    uint64_t searched = 0;
-    // With block k - 1 taken, the worker may search up to block k + 4, and
-    // stops at the next sharing out.
-    for (int tries = 0; k > 0 && tries < 10000; ++tries) {
-      {
-        std::lock_guard hold(h.lock);
-        share_at = h.share_at;
-        searched = h.searched;
-        if (searched >= std::min({k + FEED_AHEAD, blocks, share_at})) break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+  for (uint64_t k = 0; k < run.blocks; ++k) {
+    // With block k - 1 taken, the worker may search up to block k + 4.
+    const WorkerStand stand =
+        k == 0 ? WorkerStand{} : wait_for_worker(h, std::min(k + FEED_AHEAD, run.blocks));
+    const uint64_t share_at = stand.share_at;
     const bool check = k > 0 && k + FEED_AHEAD >= share_at && k < share_at;
     if (check) {
-      ASSERT_EQ(searched, share_at) << "the worker did not come to the sharing out";
+      ASSERT_EQ(stand.searched, share_at) << "the worker did not come to the sharing out";
       // Time for it to go to sleep there.
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    const FeedBlock block = feed_take(*feed, k);
+    const FeedBlock block = feed_take(*run.feed, k);
     if (check) {
       std::lock_guard hold(h.lock);
       EXPECT_GE(h.shared_out, share_at) << "taking block " << k << " left the worker waiting";
       released = true;
     }
-    const size_t count = std::min<size_t>(FEED_BLOCK, input.size() - k * FEED_BLOCK);
-    for (uint32_t j = 0; j < count; ++j) {
-      ASSERT_EQ(feed_found(block, j), expected[k * FEED_BLOCK + j])
-          << "position " << k * FEED_BLOCK + j;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_found_one_by_one(block, run.expected, k, run.input.size()));
   }
   EXPECT_TRUE(released);
 }
