@@ -21,6 +21,10 @@
 #   PARSE_ESTIMATE  a built quarn_parse_estimate likewise (without it, with
 #                 QUARNBIN, the estimate of what a cleverer parse could save
 #                 is left out)
+#   TREE_WORK     a built quarn_tree_work likewise (without it, with QUARNBIN,
+#                 the heaviest tree's share of the search is left out)
+#   PAIR_RUNS     the number of times quarnbin compresses each input on one
+#                 processor and on two, by turns (default 9; 3 with QUICK=1)
 #   BUILD_DIR     build there (Release) instead of in the bench preset's build/bench
 #   ONE_CPU=1     run every command on one processor (taskset -c 0): quarnbin
 #                 then searches in turn with its coder, on one thread
@@ -50,21 +54,27 @@ if [[ -z ${QUARNBIN:-} ]]; then
   if [[ -n ${BUILD_DIR:-} ]]; then
     cmake -S "$root" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE=Release -DQUARN_BUILD_TESTS=OFF \
       -DQUARN_BUILD_BENCH=ON >/dev/null
-    cmake --build "$BUILD_DIR" --target quarnbin quarn_level_bench quarn_parse_estimate -j2 >/dev/null
+    cmake --build "$BUILD_DIR" --target quarnbin quarn_level_bench quarn_parse_estimate \
+      quarn_tree_work -j2 >/dev/null
     QUARNBIN=$BUILD_DIR/frontend/quarnbin
     LEVEL_BENCH=${LEVEL_BENCH:-$BUILD_DIR/bench/quarn_level_bench}
     PARSE_ESTIMATE=${PARSE_ESTIMATE:-$BUILD_DIR/bench/quarn_parse_estimate}
+    TREE_WORK=${TREE_WORK:-$BUILD_DIR/bench/quarn_tree_work}
   else
     (cd "$root" && cmake --preset bench >/dev/null &&
-      cmake --build --preset bench --target quarnbin quarn_level_bench quarn_parse_estimate >/dev/null)
+      cmake --build --preset bench --target quarnbin quarn_level_bench quarn_parse_estimate \
+        quarn_tree_work >/dev/null)
     QUARNBIN=$root/build/bench/frontend/quarnbin
     LEVEL_BENCH=${LEVEL_BENCH:-$root/build/bench/bench/quarn_level_bench}
     PARSE_ESTIMATE=${PARSE_ESTIMATE:-$root/build/bench/bench/quarn_parse_estimate}
+    TREE_WORK=${TREE_WORK:-$root/build/bench/bench/quarn_tree_work}
   fi
 fi
 [[ -x $QUARNBIN ]] || { echo "run.sh: no program at $QUARNBIN" >&2; exit 1; }
 LEVEL_BENCH=${LEVEL_BENCH:-}
 PARSE_ESTIMATE=${PARSE_ESTIMATE:-}
+TREE_WORK=${TREE_WORK:-}
+if [[ ${QUICK:-0} == 1 ]]; then pair_runs=${PAIR_RUNS:-3}; else pair_runs=${PAIR_RUNS:-9}; fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarn-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -196,6 +206,40 @@ max_rss() {
 medians() { jq -r '.results[].median' "$1"; }
 # Mean processor seconds (user + system; hyperfine keeps no median of them).
 cpu_means() { jq -r '.results[] | .user + .system' "$1"; }
+# The median of the numbers on standard input, one per line.
+median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# What the second processor buys: quarnbin compresses the input pinned to
+# one processor (where it searches in turn with its coder, on one thread)
+# and free on two, by turns, after one warmup of each, so that whatever
+# else the machine does falls on both alike; hyperfine would run all of one
+# and then all of the other. Prints the medians of the elapsed and of the
+# processor times (user + system), one processor's then two's.
+one_and_two() {
+  local input=$1 out=$2 i real user system
+  local -a one_elapsed=() one_cpu=() two_elapsed=() two_cpu=()
+  local TIMEFORMAT='%R %U %S'
+  for ((i = 0; i <= pair_runs; i++)); do
+    { time taskset -c 0 "$QUARNBIN" e "$input" "$out" >/dev/null 2>&1; } 2>"$work/time"
+    read -r real user system <"$work/time"
+    if ((i > 0)); then one_elapsed+=("$real"); one_cpu+=("$(awk "BEGIN { print $user + $system }")"); fi
+    { time "$QUARNBIN" e "$input" "$out" >/dev/null 2>&1; } 2>"$work/time"
+    read -r real user system <"$work/time"
+    if ((i > 0)); then two_elapsed+=("$real"); two_cpu+=("$(awk "BEGIN { print $user + $system }")"); fi
+  done
+  local list
+  for list in one_elapsed one_cpu two_elapsed two_cpu; do
+    local -n values=$list
+    printf '%s\n' "${values[@]}" | median
+  done
+}
+
+# The heaviest tree's share of the search, in percent, among the four
+# commonest first bytes' trees (quarn_tree_work); nothing without the tool.
+heaviest_tree_share() {
+  [[ -n $TREE_WORK && -x $TREE_WORK ]] || return 0
+  "$TREE_WORK" --runs 3 --trees 4 "$1" | awk -F'|' 'NR > 2 { v = $7 + 0; if (v > m) m = v } END { printf "%.1f%%", m }'
+}
 
 # ---- runs -----------------------------------------------------------------
 
@@ -220,6 +264,23 @@ tables=$work/tables.md
   echo "| input | compress × gzip -6 | restore × gzip -d | compress × gzip -6, CPU time | restore × gzip -d, CPU time | max RSS KB quarnbin (c / d) | max RSS KB gzip (c / d) |"
   echo "|---|---:|---:|---:|---:|---:|---:|"
 } >"$summary"
+# Two processors against one means nothing where there is one, or where
+# every command is pinned to one already.
+pairs=$work/pairs.md
+: >"$pairs"
+if [[ ${ONE_CPU:-0} != 1 ]] && (($(nproc) >= 2)) && command -v taskset >/dev/null; then
+  {
+    echo "### quarnbin compressing on two processors against one"
+    echo
+    echo "The same program pinned to one processor (\`taskset -c 0\`: one thread searches and codes) and free on two"
+    echo "(the search shared out between two threads), $pair_runs runs of each by turns after one warmup of each;"
+    echo "medians. The heaviest tree's share of the search (\`quarn_tree_work\`, one processor) is the part that one"
+    echo "searcher must do alone, whatever the other one does."
+    echo
+    echo "| input | one processor (s) | two processors (s) | two ÷ one, elapsed | two ÷ one, CPU time | heaviest tree's share of the search |"
+    echo "|---|---:|---:|---:|---:|---:|"
+  } >"$pairs"
+fi
 
 tool_inputs=("${inputs[@]}")
 [[ ${ONLY_LEVELS:-0} == 1 ]] && tool_inputs=()
@@ -254,6 +315,13 @@ for name in "${tool_inputs[@]}"; do
   hyperfine "${hyperfine_args[@]}" --export-json "$work/t.json" \
     -n "quarnbin t" "$(printf '%q ' "$QUARNBIN" t "$work/$name.quarn") >/dev/null" >&2
   t_time=$(medians "$work/t.json")
+  if [[ -s $pairs ]]; then
+    mapfile -t pair < <(one_and_two "$input" "$work/$name.pair")
+    awk -v name="$name" -v o="${pair[0]}" -v oc="${pair[1]}" -v t="${pair[2]}" -v tc="${pair[3]}" \
+        -v share="$(heaviest_tree_share "$input")" \
+        'BEGIN { printf "| %s | %.3f | %.3f | %.2f | %.2f | %s |\n", name, o, t, t / o, tc / oc, share }' \
+      >>"$pairs"
+  fi
   mapfile -t c_time < <(medians "$work/c.json")
   mapfile -t d_time < <(medians "$work/d.json")
   mapfile -t c_cpu < <(cpu_means "$work/c.json")
@@ -328,6 +396,10 @@ fi
   if ((${#tool_inputs[@]})); then
     cat "$summary"
     echo
+    if [[ -s $pairs ]]; then
+      cat "$pairs"
+      echo
+    fi
     cat "$tables"
   fi
   cat "$levels"
