@@ -86,7 +86,7 @@ void read_blocks(MatchFeed& feed, uint64_t through, uint64_t coder_block) {
 // bytes ahead.
 void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_length) {
   MatchFinder& f = s.finder;
-  uint16_t* found = s.found[k % FEED_SLOTS];
+  uint16_t* found = feed.found[k % FEED_SLOTS];
   // The trees are shared out again only between blocks.
   const uint8_t* trees = feed.tree_searcher[feed.split];
   uint64_t j = k * FEED_BLOCK;
@@ -297,7 +297,6 @@ bool search_own_next(MatchFeed& feed, uint64_t k) {
     hold.unlock();
     h.changed.notify_all();
   }
-  feed.block_split[b % FEED_SLOTS] = feed.split;
   search_block(feed, feed.searchers[0], b, feed.input_length);
   ++feed.own_searched;
   return true;
@@ -306,7 +305,6 @@ bool search_own_next(MatchFeed& feed, uint64_t k) {
 }  // namespace
 
 FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
-  Searcher& own = feed.searchers[0];
   FeedHandover& h = feed.handover;
   // With a worker, the blocks the searchers may run ahead into, and the one
   // after the last, which its last positions look into.
@@ -358,9 +356,7 @@ FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
     }
   }
   const uint32_t slot = k % FEED_SLOTS;
-  const uint16_t* worker = feed.searchers[1].found[slot];
-  return FeedBlock{
-      feed.text[slot], {own.found[slot], worker}, feed.tree_searcher[feed.block_split[slot]]};
+  return FeedBlock{feed.text[slot], feed.found[slot]};
 }
 
 }  // namespace quarn::codec

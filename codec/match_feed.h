@@ -51,13 +51,10 @@ enum class FeedThread {
   always,  // a second searcher on a thread of its own
 };
 
-// One match finder over some of the trees, and what its insertions found.
+// One match finder over some of the trees.
 struct Searcher {
   engine::MatchFinder finder;
-  uint16_t found[FEED_SLOTS][FEED_BLOCK];  // per position of a block in hand, in this searcher's
-                                           // trees: match length << 12 | match position, 0 when
-                                           // nothing to send; other positions are left alone
-  uint8_t side = 0;                        // its index in MatchFeed::searchers
+  uint8_t side = 0;  // its index in MatchFeed::searchers
 };
 
 // What the coder's thread and the worker tell each other, under `lock`.
@@ -78,12 +75,16 @@ struct FeedHandover {
 struct MatchFeed {
   // Input bytes of the blocks in hand, block k in slot k % FEED_SLOTS.
   uint8_t text[FEED_SLOTS][FEED_BLOCK];
+  // What the insertion of each of their positions found: match length << 12
+  // | match position, 0 when nothing to send. Each position is written by the
+  // searcher that keeps its tree, so the two searchers fill one array
+  // between them.
+  uint16_t found[FEED_SLOTS][FEED_BLOCK];
   Searcher searchers[2];  // [1] runs on the worker thread, when there is one
   // Which searcher keeps the tree of first byte b: two tables, the one in
-  // force and the one before it, which the blocks searched before the last
-  // sharing out still read; and the table each block in hand was searched by.
+  // force and the one before it, which a sharing out compares with the new
+  // one to move the trees that change sides.
   uint8_t tree_searcher[2][256];
-  uint8_t block_split[FEED_SLOTS];
   uint8_t split = 0;        // the table in force
   double worker_share = 0;  // the worker's part of the promised work
   engine::ByteInput* in;
@@ -106,14 +107,11 @@ struct MatchFeed {
 // A block in the coder's hands.
 struct FeedBlock {
   const uint8_t* text;
-  const uint16_t* found[2];      // by searcher
-  const uint8_t* tree_searcher;  // which searcher keeps the tree of first byte b
+  const uint16_t* found;
 };
 
 // What the insertion of position j (of the block in hand) found.
-inline uint16_t feed_found(const FeedBlock& block, uint32_t j) {
-  return block.found[block.tree_searcher[block.text[j]]][j];
-}
+inline uint16_t feed_found(const FeedBlock& block, uint32_t j) { return block.found[j]; }
 
 // Block k, its matches found; feed.input_length then tells whether the
 // input ends within two blocks from k's start (else it holds at least that
