@@ -213,17 +213,21 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : 
 # one processor (where it searches in turn with its coder, on one thread)
 # and free on two, by turns, after one warmup of each, so that whatever
 # else the machine does falls on both alike; hyperfine would run all of one
-# and then all of the other. Prints the medians of the elapsed and of the
-# processor times (user + system), one processor's then two's.
+# and then all of the other. Both go through taskset, the free one with
+# every processor this shell may use, so that both pay for starting it.
+# Prints the medians of the elapsed and of the processor times (user +
+# system), one processor's then two's.
 one_and_two() {
   local input=$1 out=$2 i real user system
   local -a one_elapsed=() one_cpu=() two_elapsed=() two_cpu=()
   local TIMEFORMAT='%R %U %S'
+  local every
+  every=$(taskset -pc $$ | sed 's/.*: //')
   for ((i = 0; i <= pair_runs; i++)); do
     { time taskset -c 0 "$QUARNBIN" e "$input" "$out" >/dev/null 2>&1; } 2>"$work/time"
     read -r real user system <"$work/time"
     if ((i > 0)); then one_elapsed+=("$real"); one_cpu+=("$(awk "BEGIN { print $user + $system }")"); fi
-    { time "$QUARNBIN" e "$input" "$out" >/dev/null 2>&1; } 2>"$work/time"
+    { time taskset -c "$every" "$QUARNBIN" e "$input" "$out" >/dev/null 2>&1; } 2>"$work/time"
     read -r real user system <"$work/time"
     if ((i > 0)); then two_elapsed+=("$real"); two_cpu+=("$(awk "BEGIN { print $user + $system }")"); fi
   done
