@@ -218,24 +218,29 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print NR % 2 ? v[(NR + 1) / 2] : 
 # Prints the medians of the elapsed and of the processor times (user +
 # system), one processor's then two's.
 one_and_two() {
-  local input=$1 out=$2 i real user system
-  local -a one_elapsed=() one_cpu=() two_elapsed=() two_cpu=()
-  local TIMEFORMAT='%R %U %S'
+  local input=$1 out=$2 i
   local every
   every=$(taskset -pc $$ | sed 's/.*: //')
+  : >"$work/one" && : >"$work/two"
   for ((i = 0; i <= pair_runs; i++)); do
-    { time taskset -c 0 "$QUARNBIN" e "$input" "$out" >/dev/null 2>&1; } 2>"$work/time"
-    read -r real user system <"$work/time"
-    if ((i > 0)); then one_elapsed+=("$real"); one_cpu+=("$(awk "BEGIN { print $user + $system }")"); fi
-    { time taskset -c "$every" "$QUARNBIN" e "$input" "$out" >/dev/null 2>&1; } 2>"$work/time"
-    read -r real user system <"$work/time"
-    if ((i > 0)); then two_elapsed+=("$real"); two_cpu+=("$(awk "BEGIN { print $user + $system }")"); fi
+    compress_timed 0 "$input" "$out" "$work/one" $((i > 0))
+    compress_timed "$every" "$input" "$out" "$work/two" $((i > 0))
   done
-  local list
-  for list in one_elapsed one_cpu two_elapsed two_cpu; do
-    local -n values=$list
-    printf '%s\n' "${values[@]}" | median
+  local run column
+  for run in one two; do
+    for column in 1 2; do cut -d ' ' -f "$column" "$work/$run" | median; done
   done
+}
+
+# One compress on the processors listed, its elapsed and processor seconds
+# appended as a line to the file when `keep` is 1 (a warmup's are not).
+compress_timed() {
+  local cpus=$1 input=$2 out=$3 times=$4 keep=$5 real user system
+  local TIMEFORMAT='%R %U %S'
+  { time taskset -c "$cpus" "$QUARNBIN" e "$input" "$out" >/dev/null 2>&1; } 2>"$work/time"
+  read -r real user system <"$work/time"
+  ((keep)) && awk -v r="$real" -v u="$user" -v s="$system" 'BEGIN { print r, u + s }' >>"$times"
+  return 0
 }
 
 # The heaviest tree's share of the search, in percent, among the four
