@@ -33,6 +33,10 @@ cmake/run-under-wine.sh cmd.exe /c ver >/dev/null
 /usr/lib/wine/wineserver -p
 cmake/run-under-wine.sh cmd.exe /c ver >/dev/null 2>&1 </dev/null
 
+# Now and then Wine itself fails a test program, whatever the program does:
+# it dies at start with no output at all, or prints PASSED and then Wine's
+# loader fails an assertion as the process ends. The windows test preset
+# therefore runs a failed test once more; a test that fails twice fails.
 timings=()
 for preset in s390x windows; do
   start=$SECONDS
