@@ -171,6 +171,18 @@ void work(MatchFeed& feed) {
       // searched).
       assert(k <= h.taken + FEED_AHEAD && k >= h.taken);
     }
+    if (feed.worker_idle[feed.split]) {
+      // Resting: the blocks up to the next sharing out are searched by the
+      // coder's searcher alone, and this one waits there.
+      if (k == 0) dict_init(s.finder);
+      {
+        std::lock_guard hold(h.lock);
+        h.searched = h.share_at;
+        k = h.share_at - 1;
+      }
+      h.changed.notify_all();
+      continue;
+    }
     search_block(feed, s, k, input_length);
     {
       std::lock_guard hold(h.lock);
@@ -213,6 +225,14 @@ void share_out(MatchFeed& feed, uint64_t from, uint8_t t) {
   uint8_t order[256];
   for (int b = 0; b < 256; ++b) order[b] = static_cast<uint8_t>(b);
   std::stable_sort(order, order + 256, [&](uint8_t x, uint8_t y) { return weight[x] > weight[y]; });
+  // With one tree this heavy the worker would search it alone while the
+  // coder's thread steps through every position for the rest, and the two
+  // would take longer than one searcher over all of them.
+  feed.worker_idle[t] = weight[order[0]] >= IDLE_SHARE * total && total > 0;
+  if (feed.worker_idle[t]) {
+    std::fill_n(feed.tree_searcher[t], 256, uint8_t{0});
+    return;
+  }
   const double worker_part = feed.worker_share * total;
   double worker = 0;
   double own = 0;
@@ -245,6 +265,11 @@ void share_out_again(MatchFeed& feed, uint64_t r) {
   for (int b = 0; b < 256; ++b) {
     to_worker[b] = feed.tree_searcher[old_table][b] == 0 && feed.tree_searcher[t][b] == 1;
     to_own[b] = feed.tree_searcher[old_table][b] == 1 && feed.tree_searcher[t][b] == 0;
+  }
+  // A worker that rested has not followed the window since; it takes the
+  // coder's searcher's, which stands at the same block.
+  if (feed.worker_idle[old_table] && !feed.worker_idle[t]) {
+    feed.searchers[1].finder.window = feed.searchers[0].finder.window;
   }
   dict_move_trees(feed.searchers[0].finder, feed.searchers[1].finder, to_worker);
   dict_move_trees(feed.searchers[1].finder, feed.searchers[0].finder, to_own);
@@ -293,7 +318,7 @@ bool search_own_next(MatchFeed& feed, uint64_t k) {
     h.changed.wait(hold, [&] { return h.searched >= b; });
     share_out_again(feed, b);
     h.shared_out = b;
-    h.share_at = b + SHARE_OUT_BLOCKS;
+    h.share_at = b + (feed.worker_idle[feed.split] ? SHARE_OUT_SOONEST : SHARE_OUT_BLOCKS);
     hold.unlock();
     h.changed.notify_all();
   }
@@ -314,8 +339,14 @@ FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
       share_out(feed, 0, 1);
       feed.split = 1;
     }
+    bool worker_may_go = true;
     {
       std::lock_guard hold(h.lock);
+      if (k == 0 && feed.worker_idle[feed.split]) h.share_at = SHARE_OUT_SOONEST;
+      // The worker's next block is `searched`; until the coder comes within
+      // FEED_AHEAD of it, as a resting worker's sharing out may be many
+      // blocks away, waking it would cost both threads a switch for nothing.
+      worker_may_go = h.searched <= k + FEED_AHEAD;
       h.read_through = feed.blocks_read;
       h.length_seen = feed.input_length;
       h.taken = k;
@@ -326,7 +357,7 @@ FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
         h.share_at = std::min(h.share_at, std::max(h.searched + 1, feed.own_searched));
       }
     }
-    h.changed.notify_all();
+    if (worker_may_go) h.changed.notify_all();
   }
   while (feed.own_searched <= k && search_own_next(feed, k)) {
   }

@@ -44,6 +44,10 @@ inline constexpr uint32_t FEED_AHEAD = FEED_SLOTS - 3;
 inline constexpr uint64_t SHARE_OUT_BLOCKS = 64;
 inline constexpr uint64_t SHARE_OUT_SOONEST = 16;
 inline constexpr uint32_t SHARE_OUT_WAITS = 8;
+// The share of the promised work from which one tree is too heavy to split
+// the search around: the coder's searcher keeps every tree, the worker
+// rests, and the trees are shared out again after SHARE_OUT_SOONEST blocks.
+inline constexpr double IDLE_SHARE = 0.9;
 inline constexpr uint64_t LENGTH_UNKNOWN = UINT64_MAX;
 
 enum class FeedThread {
@@ -85,6 +89,9 @@ struct MatchFeed {
   // force and the one before it, which a sharing out compares with the new
   // one to move the trees that change sides.
   uint8_t tree_searcher[2][256];
+  // Per table: the worker keeps no tree, and leaves the blocks to the
+  // coder's searcher until the next sharing out.
+  bool worker_idle[2] = {};
   uint8_t split = 0;        // the table in force
   double worker_share = 0;  // the worker's part of the promised work
   engine::ByteInput* in;

@@ -209,6 +209,39 @@ TEST_P(FeedBothWays, FindsWhatInsertingOneByOneFinds) {
   }
 }
 
+// One tree too heavy to split the search around (a run of one byte, the
+// zeros of an image) leaves the coder's searcher every tree and the worker
+// resting until a sharing out finds the input changed; then the worker takes
+// trees again, with the window as it stands by then. A run, text, a long run
+// of zeros, text: the matches are those of one finder throughout.
+TEST(FeedSplit, AWorkerRestsThroughATreeTooHeavyToSplit) {
+  Generator g{23};
+  std::vector<uint8_t> input(24 * FEED_BLOCK, 'a');
+  const auto append = [&](const std::vector<uint8_t>& part) {
+    input.insert(input.end(), part.begin(), part.end());
+  };
+  append(quarn::test::mixed_shapes(g, 40 * FEED_BLOCK));
+  input.resize(input.size() + 56 * FEED_BLOCK, 0);
+  append(quarn::test::mixed_shapes(g, 20 * FEED_BLOCK + 321));
+  const std::vector<uint16_t> expected = matches_one_by_one(input);
+  quarn::engine::ByteInput in;
+  quarn::engine::input_from_memory(in, input);
+  const auto feed = std::make_unique<MatchFeed>(in, LENGTH_UNKNOWN, FeedThread::always);
+  if (!feed->threaded) GTEST_SKIP() << "no thread to be had";
+  for (uint64_t k = 0; k * FEED_BLOCK < input.size(); ++k) {
+    const FeedBlock block = feed_take(*feed, k);
+    // The run fills every block in hand from the first on; the trees are
+    // shared out again at block 32 at the latest, over text.
+    if (k == 10) {
+      EXPECT_TRUE(feed->worker_idle[feed->split]);
+    }
+    if (k == 50) {
+      EXPECT_FALSE(feed->worker_idle[feed->split]);
+    }
+    ASSERT_NO_FATAL_FAILURE(expect_found_one_by_one(block, expected, k, input.size()));
+  }
+}
+
 // A feed with a worker over `block_count` blocks of mixed shapes, and what
 // inserting one position after another finds in them.
 struct SplitRun {
