@@ -96,7 +96,9 @@ TEST_P(FeedBothWays, EachPositionCarriesWhatItsInsertionFound) {
 }
 
 // A tree that promises most of the search work goes to the worker alone, and
-// the coder's thread keeps the rest: the zero bytes of a binary, say.
+// the coder's thread keeps the rest: the zero bytes of a binary, say. (Seven
+// tenths of zeros promise a little less than IDLE_SHARE of the work; more,
+// and the worker would rest instead.)
 TEST(FeedSplit, AHeavyTreeStandsAloneOnTheWorker) {
   Generator g{7};
   std::vector<uint8_t> input(8 * FEED_BLOCK);
