@@ -171,10 +171,9 @@ void work(MatchFeed& feed) {
       // searched).
       assert(k <= h.taken + FEED_AHEAD && k >= h.taken);
     }
-    if (feed.worker_idle[feed.split]) {
-      // Resting: the blocks up to the next sharing out are searched by the
-      // coder's searcher alone, and this one waits there.
-      if (k == 0) dict_init(s.finder);
+    if (worker_rests(feed, feed.split)) {
+      // The blocks up to the next sharing out are searched by the coder's
+      // searcher alone, and this one waits there.
       {
         std::lock_guard hold(h.lock);
         h.searched = h.share_at;
@@ -228,8 +227,7 @@ void share_out(MatchFeed& feed, uint64_t from, uint8_t t) {
   // With one tree this heavy the worker would search it alone while the
   // coder's thread steps through every position for the rest, and the two
   // would take longer than one searcher over all of them.
-  feed.worker_idle[t] = weight[order[0]] >= IDLE_SHARE * total && total > 0;
-  if (feed.worker_idle[t]) {
+  if (weight[order[0]] >= IDLE_SHARE * total && total > 0) {
     std::fill_n(feed.tree_searcher[t], 256, uint8_t{0});
     return;
   }
@@ -266,9 +264,11 @@ void share_out_again(MatchFeed& feed, uint64_t r) {
     to_worker[b] = feed.tree_searcher[old_table][b] == 0 && feed.tree_searcher[t][b] == 1;
     to_own[b] = feed.tree_searcher[old_table][b] == 1 && feed.tree_searcher[t][b] == 0;
   }
-  // A worker that rested has not followed the window since; it takes the
-  // coder's searcher's, which stands at the same block.
-  if (feed.worker_idle[old_table] && !feed.worker_idle[t]) {
+  // A worker that rested keeps no tree and has not followed the window
+  // since (nor ever, if it rested from the start): it starts afresh from the
+  // coder's searcher's window, which stands at the same block.
+  if (worker_rests(feed, old_table) && !worker_rests(feed, t)) {
+    dict_init(feed.searchers[1].finder);
     feed.searchers[1].finder.window = feed.searchers[0].finder.window;
   }
   dict_move_trees(feed.searchers[0].finder, feed.searchers[1].finder, to_worker);
@@ -306,6 +306,13 @@ MatchFeed::~MatchFeed() {
 
 namespace {
 
+// The block to share the trees out again at, after a sharing out before
+// block `from`: soon while the worker rests, so that a change of the input
+// is seen, else after SHARE_OUT_BLOCKS.
+uint64_t next_sharing_out(const MatchFeed& feed, uint64_t from) {
+  return from + (worker_rests(feed, feed.split) ? SHARE_OUT_SOONEST : SHARE_OUT_BLOCKS);
+}
+
 // Searches the coder's thread's next block, if it may: it must not be
 // further ahead of block k than the slots allow, and it must hold input.
 bool search_own_next(MatchFeed& feed, uint64_t k) {
@@ -318,7 +325,7 @@ bool search_own_next(MatchFeed& feed, uint64_t k) {
     h.changed.wait(hold, [&] { return h.searched >= b; });
     share_out_again(feed, b);
     h.shared_out = b;
-    h.share_at = b + (feed.worker_idle[feed.split] ? SHARE_OUT_SOONEST : SHARE_OUT_BLOCKS);
+    h.share_at = next_sharing_out(feed, b);
     hold.unlock();
     h.changed.notify_all();
   }
@@ -342,7 +349,7 @@ FeedBlock feed_take(MatchFeed& feed, uint64_t k) {
     bool worker_may_go = true;
     {
       std::lock_guard hold(h.lock);
-      if (k == 0 && feed.worker_idle[feed.split]) h.share_at = SHARE_OUT_SOONEST;
+      if (k == 0) h.share_at = next_sharing_out(feed, 0);
       // The worker's next block is `searched`; until the coder comes within
       // FEED_AHEAD of it, as a resting worker's sharing out may be many
       // blocks away, waking it would cost both threads a switch for nothing.

@@ -16,8 +16,10 @@
 // the coder took every block or gave up midway.
 #pragma once
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -89,9 +91,6 @@ struct MatchFeed {
   // force and the one before it, which a sharing out compares with the new
   // one to move the trees that change sides.
   uint8_t tree_searcher[2][256];
-  // Per table: the worker keeps no tree, and leaves the blocks to the
-  // coder's searcher until the next sharing out.
-  bool worker_idle[2] = {};
   uint8_t split = 0;        // the table in force
   double worker_share = 0;  // the worker's part of the promised work
   engine::ByteInput* in;
@@ -116,6 +115,13 @@ struct FeedBlock {
   const uint8_t* text;
   const uint16_t* found;
 };
+
+// Whether the worker keeps no tree under table t, and so rests until the
+// next sharing out, leaving every block to the coder's searcher.
+inline bool worker_rests(const MatchFeed& feed, uint8_t t) {
+  return std::none_of(std::begin(feed.tree_searcher[t]), std::end(feed.tree_searcher[t]),
+                      [](uint8_t side) { return side == 1; });
+}
 
 // What the insertion of position j (of the block in hand) found.
 inline uint16_t feed_found(const FeedBlock& block, uint32_t j) { return block.found[j]; }

@@ -235,10 +235,10 @@ TEST(FeedSplit, AWorkerRestsThroughATreeTooHeavyToSplit) {
     // The run fills every block in hand from the first on; the trees are
     // shared out again at block 32 at the latest, over text.
     if (k == 10) {
-      EXPECT_TRUE(feed->worker_idle[feed->split]);
+      EXPECT_TRUE(worker_rests(*feed, feed->split));
     }
     if (k == 50) {
-      EXPECT_FALSE(feed->worker_idle[feed->split]);
+      EXPECT_FALSE(worker_rests(*feed, feed->split));
     }
     ASSERT_NO_FATAL_FAILURE(expect_found_one_by_one(block, expected, k, input.size()));
   }
