@@ -170,17 +170,18 @@ void BM_match_finder_insert(benchmark::State& state) {
   auto finder = std::make_unique<MatchFinder>();
   MatchFinder& f = *finder;
   dict_init(f);
-  window_preset(f.window);
-  uint16_t replace_position = 0;
-  uint16_t current_position = WINDOW_START;
+  search_window_preset(f.window);
+  uint16_t replace_position = SEARCH_START - WINDOW_START;
+  uint16_t current_position = SEARCH_START;
   size_t next = 0;
   const auto step = [&] {
     const uint8_t byte = text[next];
     next = next + 1 == text.size() ? 0 : next + 1;
     dict_delete(f, replace_position);
-    window_put(f.window, replace_position, byte);
-    replace_position = static_cast<uint16_t>((replace_position + 1) & WINDOW_MASK);
-    current_position = static_cast<uint16_t>((current_position + 1) & WINDOW_MASK);
+    search_window_put(f.window, static_cast<uint16_t>((current_position + MAX_MATCH) & NODE_MASK),
+                      byte);
+    replace_position = static_cast<uint16_t>((replace_position + 1) & NODE_MASK);
+    current_position = static_cast<uint16_t>((current_position + 1) & NODE_MASK);
     dict_insert(f, current_position);
   };
   // Fill the window and every tree before timing.

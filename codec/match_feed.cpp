@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 #include "engine/window.h"
@@ -77,13 +78,78 @@ void read_blocks(MatchFeed& feed, uint64_t through, uint64_t coder_block) {
   }
 }
 
-// Searches block k's positions in the searcher's trees. Every position costs
-// one deletion (the oldest position) and one insertion (the newest), exactly
-// as the coder's steps would make them, in the same order within each tree;
-// a searcher skips the insertions into trees it does not keep, and a
-// deletion of a position it never inserted changes nothing. Blocks k and
-// k + 1 must be in hand: the positions near the end of block k look 14
-// bytes ahead.
+// Brings the bytes of positions [from, to) into the searcher's window. A
+// position the input does not reach reads as in the format's window: the
+// byte a window back, or what the window started with.
+void fill_window(const MatchFeed& feed, SearchWindow& w, uint64_t from, uint64_t to,
+                 uint64_t input_length) {
+  for (uint64_t x = from; x < to;) {
+    const auto at = static_cast<uint16_t>((x + SEARCH_START) & NODE_MASK);
+    if (x >= input_length) {
+      if (x >= WINDOW_SIZE) search_window_put(w, at, w[at ^ WINDOW_SIZE]);
+      ++x;
+      continue;
+    }
+    // Runs that lie in one block of input and one turn of the ring.
+    const uint64_t run_end = std::min({to, input_length, (x / FEED_BLOCK + 1) * FEED_BLOCK});
+    const auto n = static_cast<uint16_t>(std::min<uint64_t>(run_end - x, NODE_RING - at));
+    std::memcpy(&w[at], &feed.text[x / FEED_BLOCK % FEED_SLOTS][x % FEED_BLOCK], n);
+    if (at < MAX_MATCH - 1) {
+      std::memcpy(&w[at + NODE_RING], &w[at], std::min<uint16_t>(n, MAX_MATCH - 1 - at));
+    }
+    x += n;
+  }
+}
+
+// Positions a window back from position j's, by their places in the ring:
+// each leaves the window at the step WINDOW_SIZE - MAX_MATCH + 1 after its own.
+inline constexpr uint16_t LIFETIME = WINDOW_START + 1;
+
+// Deletes the positions of tree b that have left the window by the step
+// whose newest position sits at `current`, oldest first.
+inline void expire(Searcher& s, uint8_t b, uint16_t current) {
+  MatchFinder& f = s.finder;
+  for (uint16_t p = s.tree_oldest[b];
+       p != NO_NODE && static_cast<uint16_t>((current - p) & NODE_MASK) >= LIFETIME;
+       p = s.tree_oldest[b]) {
+    s.tree_oldest[b] = s.tree_next[p];
+    dict_delete(f, p);
+  }
+  if (s.tree_oldest[b] == NO_NODE) s.tree_newest[b] = NO_NODE;
+}
+
+inline void enqueue(Searcher& s, uint8_t b, uint16_t p) {
+  s.tree_next[p] = NO_NODE;
+  if (s.tree_oldest[b] == NO_NODE) {
+    s.tree_oldest[b] = p;
+  } else {
+    s.tree_next[s.tree_newest[b]] = p;
+  }
+  s.tree_newest[b] = p;
+}
+
+// Sets the queues from the trees, at the start of step j: the positions
+// j - LIFETIME to j - 1 that are in a tree, oldest first.
+void rebuild_queues(Searcher& s, uint64_t j) {
+  MatchFinder& f = s.finder;
+  std::fill_n(s.tree_oldest, 256, NO_NODE);
+  std::fill_n(s.tree_newest, 256, NO_NODE);
+  for (uint64_t x = j + NODE_RING - LIFETIME; x < j + NODE_RING; ++x) {
+    const auto p = static_cast<uint16_t>((x + SEARCH_START) & NODE_MASK);
+    if (f.tree_parent[p] != NO_NODE) enqueue(s, f.window[p], p);
+  }
+  s.queues_valid = true;
+}
+
+// Searches block k's positions in the searcher's trees, exactly as the
+// coder's steps would make them: every step deletes the oldest position and
+// inserts the newest, in the same order within each tree. Trees never meet,
+// so only that order matters: a searcher that keeps every tree takes the
+// steps one by one; one that keeps some goes straight to the positions of
+// its trees and deletes a tree's leaving positions only when it works in
+// that tree next (and all of them at the block's end). Blocks k and k + 1
+// must be in hand: the positions near the end of block k look 14 bytes
+// ahead.
 void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_length) {
   MatchFinder& f = s.finder;
   uint16_t* found = feed.found[k % FEED_SLOTS];
@@ -92,56 +158,103 @@ void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_lengt
   uint64_t j = k * FEED_BLOCK;
   if (k == 0) {
     dict_init(f);
-    window_preset(f.window);
-    const auto look_ahead = static_cast<uint16_t>(std::min<uint64_t>(MAX_MATCH, input_length));
-    std::copy_n(feed.text[0], look_ahead, &f.window[WINDOW_START]);
+    search_window_preset(f.window);
+    fill_window(feed, f.window, 0, MAX_MATCH, input_length);
     // The strings before the start are all spaces; inserting them lets a
     // text that begins with spaces start with a match.
     for (uint16_t back = 1; back <= MAX_MATCH; ++back) {
-      insert(s, trees, static_cast<uint16_t>(WINDOW_START - back), nullptr);
+      insert(s, trees, static_cast<uint16_t>(SEARCH_START - back), nullptr);
     }
-    insert(s, trees, WINDOW_START, &found[0]);
+    insert(s, trees, SEARCH_START, &found[0]);
     j = 1;
+    s.queues_valid = false;
   }
   const uint64_t end = std::min<uint64_t>((k + 1) * FEED_BLOCK, input_length);
+  if (j >= end) return;
+  // The block's new bytes all come in at once: the ring holds twice the
+  // window, so they overwrite no string that is still in a tree.
+  fill_window(feed, f.window, j + MAX_MATCH - 1, end + MAX_MATCH - 1, input_length);
+  const bool keeps_all = std::none_of(trees, trees + 256, [&](uint8_t t) { return t != s.side; });
   HeldInsertion held;
-  for (; j < end; ++j) {
-    // Position j sits at WINDOW_START + j in the window; the oldest, the
-    // one it replaces, at j - 1.
-    const auto replace = static_cast<uint16_t>((j - 1) & WINDOW_MASK);
-    const auto current = static_cast<uint16_t>((WINDOW_START + j) & WINDOW_MASK);
-    // Half the positions are in the other searcher's trees: skip the call.
-    if (f.tree_parent[replace] != NO_NODE) {
-      if (f.window[replace] == held.tree) insert_held(f, held);
-      dict_delete(f, replace);
+  if (keeps_all) {
+    s.queues_valid = false;
+    for (; j < end; ++j) {
+      const auto leaving = static_cast<uint16_t>((SEARCH_START + j - LIFETIME) & NODE_MASK);
+      const auto current = static_cast<uint16_t>((SEARCH_START + j) & NODE_MASK);
+      if (f.tree_parent[leaving] != NO_NODE) {
+        if (f.window[leaving] == held.tree) insert_held(f, held);
+        dict_delete(f, leaving);
+      }
+      if (j - held.step >= HOLD_LIMIT) insert_held(f, held);
+      const uint8_t tree = f.window[current];
+      uint16_t* const out = &found[j % FEED_BLOCK];
+      if (!dict_walks_plainly(f, tree)) {
+        insert_held(f, held);
+        *out = inserted(f, current);
+        continue;
+      }
+      if (held.tree == tree) insert_held(f, held);
+      if (held.tree < 0) {
+        held = {current, out, tree, j};
+        continue;
+      }
+      FoundMatch two[2];
+      dict_insert_two(f, held.position, current, two);
+      *held.found = packed(two[0]);
+      *out = packed(two[1]);
+      held.tree = -1;
     }
-    // The byte that enters the look-ahead as position j becomes the newest.
-    const uint64_t entering = j + MAX_MATCH - 1;
-    if (entering < input_length) {
-      const uint8_t byte = feed.text[entering / FEED_BLOCK % FEED_SLOTS][entering % FEED_BLOCK];
-      window_put(f.window, replace, byte);
-    }
-    if (j - held.step >= HOLD_LIMIT) insert_held(f, held);
-    const uint8_t tree = f.window[current];
-    if (!keeps(s, trees, tree)) continue;
-    uint16_t* const out = &found[j % FEED_BLOCK];
-    if (!dict_walks_plainly(f, tree)) {
-      insert_held(f, held);
-      *out = inserted(f, current);
-      continue;
-    }
-    if (held.tree == tree) insert_held(f, held);
-    if (held.tree < 0) {
-      held = {current, out, tree, j};
-      continue;
-    }
-    FoundMatch two[2];
-    dict_insert_two(f, held.position, current, two);
-    *held.found = packed(two[0]);
-    *out = packed(two[1]);
-    held.tree = -1;
+    insert_held(f, held);
+    return;
   }
-  insert_held(f, held);
+  if (!s.queues_valid) rebuild_queues(s, j);
+  // The block's positions in this searcher's trees, found without a branch.
+  const uint8_t* text = feed.text[k % FEED_SLOTS];
+  const uint64_t block_start = k * FEED_BLOCK;
+  uint32_t count = 0;
+  for (uint64_t x = j; x < end; ++x) {
+    s.steps[count] = static_cast<uint16_t>(x - block_start);
+    count += trees[text[x - block_start]] == s.side;
+  }
+  // Two by two: each pair in two trees that walk plainly goes side by
+  // side (dict_insert_two), any other one by one. Its trees' leaving
+  // positions go first, each tree's up to its own position's step.
+  uint32_t i = 0;
+  for (; i + 1 < count; i += 2) {
+    const uint16_t at_a = s.steps[i];
+    const uint16_t at_b = s.steps[i + 1];
+    const auto a = static_cast<uint16_t>((SEARCH_START + block_start + at_a) & NODE_MASK);
+    const auto b = static_cast<uint16_t>((SEARCH_START + block_start + at_b) & NODE_MASK);
+    const uint8_t tree_a = f.window[a];
+    const uint8_t tree_b = f.window[b];
+    expire(s, tree_a, a);
+    enqueue(s, tree_a, a);
+    if (tree_a == tree_b || !dict_walks_plainly(f, tree_a) || !dict_walks_plainly(f, tree_b)) {
+      found[at_a] = inserted(f, a);
+      expire(s, tree_b, b);
+      enqueue(s, tree_b, b);
+      found[at_b] = inserted(f, b);
+      continue;
+    }
+    expire(s, tree_b, b);
+    enqueue(s, tree_b, b);
+    FoundMatch two[2];
+    dict_insert_two(f, a, b, two);
+    found[at_a] = packed(two[0]);
+    found[at_b] = packed(two[1]);
+  }
+  if (i < count) {
+    const auto a = static_cast<uint16_t>((SEARCH_START + block_start + s.steps[i]) & NODE_MASK);
+    expire(s, f.window[a], a);
+    enqueue(s, f.window[a], a);
+    found[s.steps[i]] = inserted(f, a);
+  }
+  // Every position that has left the window by the block's last step goes,
+  // so that a tree stays as the steps leave it until it is next worked in.
+  const auto last = static_cast<uint16_t>((SEARCH_START + end - 1) & NODE_MASK);
+  for (int b = 0; b < 256; ++b) {
+    if (trees[b] == s.side) expire(s, static_cast<uint8_t>(b), last);
+  }
 }
 
 void work(MatchFeed& feed) {
@@ -273,6 +386,8 @@ void share_out_again(MatchFeed& feed, uint64_t r) {
   }
   dict_move_trees(feed.searchers[0].finder, feed.searchers[1].finder, to_worker);
   dict_move_trees(feed.searchers[1].finder, feed.searchers[0].finder, to_own);
+  feed.searchers[0].queues_valid = false;
+  feed.searchers[1].queues_valid = false;
   feed.split = t;
 }
 

@@ -61,6 +61,14 @@ enum class FeedThread {
 struct Searcher {
   engine::MatchFinder finder;
   uint8_t side = 0;  // its index in MatchFeed::searchers
+  // A searcher that keeps only some of the trees deletes a tree's leaving
+  // positions when it next works in that tree, not at every position: per
+  // tree, its positions oldest first, linked through tree_next.
+  uint16_t tree_oldest[256];
+  uint16_t tree_newest[256];
+  uint16_t tree_next[engine::NODE_RING];
+  bool queues_valid = false;  // the queues hold every position in a tree
+  uint16_t steps[FEED_BLOCK];  // the block's positions in its trees, as offsets
 };
 
 // What the coder's thread and the worker tell each other, under `lock`.

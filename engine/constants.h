@@ -18,8 +18,13 @@ inline constexpr uint16_t NODE_COUNT = 2 * SYMBOL_COUNT - 1;
 inline constexpr uint16_t ROOT_NODE = NODE_COUNT - 1;
 // The symbol model halves its frequencies when the root reaches this.
 inline constexpr uint16_t FREQ_LIMIT = 0x8000;
+// The encoder's search names a position by its place in a ring of twice the
+// window, so that a searcher can bring a whole block of new text in before
+// it deletes the positions that leave the window (see engine/match_finder.h).
+inline constexpr uint16_t NODE_RING = 2 * WINDOW_SIZE;
+inline constexpr uint16_t NODE_MASK = NODE_RING - 1;
 // Empty tree link, and the parent of a position in no tree.
-inline constexpr uint16_t NO_NODE = WINDOW_SIZE;
+inline constexpr uint16_t NO_NODE = NODE_RING;
 
 // A match of length n travels as symbol n + MATCH_SYMBOL_OFFSET (256 to 268).
 inline constexpr uint16_t MATCH_SYMBOL_OFFSET = 256 - (MATCH_THRESHOLD + 1);

@@ -6,7 +6,7 @@ namespace quarn::engine {
 
 void dict_init(MatchFinder& f) {
   for (uint16_t i = TREE_HEAD_BASE; i < TREE_HEAD_BASE + 256; ++i) f.tree_right[i] = NO_NODE;
-  for (uint16_t i = 0; i < WINDOW_SIZE; ++i) f.tree_parent[i] = NO_NODE;
+  for (uint16_t i = 0; i < NODE_RING; ++i) f.tree_parent[i] = NO_NODE;
   path_cache_init(f.paths);
 }
 
@@ -298,7 +298,7 @@ void dict_move_trees(MatchFinder& from, MatchFinder& to, const uint8_t (&moving)
       path_clear(c, k);
     }
   }
-  for (uint16_t p = 0; p < WINDOW_SIZE; ++p) {
+  for (uint16_t p = 0; p < NODE_RING; ++p) {
     if (from.tree_parent[p] == NO_NODE || moving[from.window[p]] == 0) continue;
     to.tree_left[p] = from.tree_left[p];
     to.tree_right[p] = from.tree_right[p];

@@ -17,6 +17,7 @@
 // walk from the top, which dict_insert_plain keeps as the reference.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "engine/constants.h"
@@ -25,13 +26,38 @@
 
 namespace quarn::engine {
 
-inline constexpr uint16_t TREE_HEAD_BASE = WINDOW_SIZE + 1;  // head of tree b is TREE_HEAD_BASE + b
+inline constexpr uint16_t TREE_HEAD_BASE = NODE_RING + 1;  // head of tree b is TREE_HEAD_BASE + b
+
+// The search's window: a ring of NODE_RING bytes followed by 14 bytes that
+// repeat ring places 0 to 13, so that the 15-byte string at any place lies
+// in one piece. Text position j sits at (SEARCH_START + j) & NODE_MASK: the
+// first text byte lands MAX_MATCH places before the ring's end, as in the
+// format's window of 4096, and the ring starts as that window twice over
+// (spaces, then zeros under the first look-ahead, and zeros in the
+// repeated tail), so that a place the text never reaches reads as it would
+// there.
+using SearchWindow = std::array<uint8_t, NODE_RING + MAX_MATCH - 1>;
+inline constexpr uint16_t SEARCH_START = NODE_RING - MAX_MATCH;
+
+inline void search_window_preset(SearchWindow& window) {
+  Window one;
+  window_preset(one);
+  for (uint16_t i = 0; i < NODE_RING; ++i) window[i] = one[i & WINDOW_MASK];
+  for (uint16_t i = NODE_RING; i < window.size(); ++i) window[i] = one[i - WINDOW_SIZE];
+}
+
+// Stores a byte at place p, and in the repeated tail too when p is one of
+// the places it repeats.
+inline void search_window_put(SearchWindow& window, uint16_t p, uint8_t byte) {
+  window[p] = byte;
+  if (p < MAX_MATCH - 1) window[p + NODE_RING] = byte;
+}
 
 struct MatchFinder {
-  Window window{};                         // the text; bytes 4096.. repeat 0..13
-  uint16_t tree_left[WINDOW_SIZE + 1];     // left child of each position, or NO_NODE
-  uint16_t tree_right[WINDOW_SIZE + 257];  // right child; 4097..4352 are the tree heads
-  uint16_t tree_parent[WINDOW_SIZE + 1];   // parent position or head; NO_NODE when in no tree;
+  SearchWindow window{};                 // the text; bytes 8192.. repeat 0..13
+  uint16_t tree_left[NODE_RING + 1];     // left child of each position, or NO_NODE
+  uint16_t tree_right[NODE_RING + 257];  // right child; 8193..8448 are the tree heads
+  uint16_t tree_parent[NODE_RING + 1];   // parent position or head; NO_NODE when in no tree;
                                            // entry NO_NODE is scratch for unlinking
   uint16_t match_length = 0;               // longest agreement of the last insertion: 0 or 3..15
   uint16_t match_position = 0;             // its distance back less one, 0..4095

@@ -102,8 +102,8 @@ struct PathCache {
   PathSlot slots[PATH_SLOTS];
   uint32_t clock = 0;
   uint16_t tree_slots[256];            // bit k: slot k holds a path of tree b
-  uint16_t on_path[WINDOW_SIZE];       // bit k: the position is a live node of slot k's path
-  uint16_t path_index[PATH_SLOTS][WINDOW_SIZE];  // its index in slot k's path, when on it
+  uint16_t on_path[NODE_RING];       // bit k: the position is a live node of slot k's path
+  uint16_t path_index[PATH_SLOTS][NODE_RING];  // its index in slot k's path, when on it
   uint8_t deep[256];                   // 1 when the tree's last plain walk was DEEP_WALK or longer
 };
 

@@ -29,14 +29,14 @@ struct FinderPair {
   FinderPair() {
     for (engine::MatchFinder* f : {fast.get(), plain.get()}) {
       engine::dict_init(*f);
-      engine::window_preset(f->window);
+      engine::search_window_preset(f->window);
     }
   }
 
-  // Stores a byte at window position p, mirrored as the encoder does.
+  // Stores a byte at ring place p, mirrored as the encoder does.
   void write(uint16_t p, uint8_t byte) {
     for (engine::MatchFinder* f : {fast.get(), plain.get()}) {
-      engine::window_put(f->window, p, byte);
+      engine::search_window_put(f->window, p, byte);
     }
   }
 
@@ -74,24 +74,31 @@ inline constexpr size_t PRESET_STRING = SIZE_MAX;
 // Takes `text` through a finder's steps as the encoder does: the first
 // look-ahead written, the preset strings before the start inserted, then
 // for each position the oldest one out, the byte entering the look-ahead
-// in, and the position inserted. `insert(r, j)` inserts window position r
-// for text position j (PRESET_STRING for the preset strings) and returns
-// false to stop there.
+// in, and the position inserted. Past the text's end the window keeps what
+// it held a window back (the text), or what it started with.
+// `insert(r, j)` inserts ring place r for text position j (PRESET_STRING
+// for the preset strings) and returns false to stop there.
 template <typename Write, typename Remove, typename Insert>
 void slide(std::span<const uint8_t> text, Write&& write, Remove&& remove, Insert&& insert) {
   using namespace engine;
   if (text.empty()) return;
-  const size_t look_ahead = std::min<size_t>(MAX_MATCH, text.size());
-  for (size_t i = 0; i < look_ahead; ++i) write(static_cast<uint16_t>(WINDOW_START + i), text[i]);
+  const auto place = [](size_t j) { return static_cast<uint16_t>((SEARCH_START + j) & NODE_MASK); };
+  const auto enter = [&](size_t x) {
+    if (x < text.size()) {
+      write(place(x), text[x]);
+    } else if (x >= WINDOW_SIZE) {
+      write(place(x), text[x - WINDOW_SIZE]);
+    }
+  };
+  for (size_t i = 0; i < MAX_MATCH; ++i) enter(i);
   for (uint16_t back = 1; back <= MAX_MATCH; ++back) {
-    if (!insert(static_cast<uint16_t>(WINDOW_START - back), PRESET_STRING)) return;
+    if (!insert(static_cast<uint16_t>(SEARCH_START - back), PRESET_STRING)) return;
   }
-  if (!insert(WINDOW_START, size_t{0})) return;
+  if (!insert(SEARCH_START, size_t{0})) return;
   for (size_t j = 1; j < text.size(); ++j) {
-    const auto replace = static_cast<uint16_t>((j - 1) & WINDOW_MASK);
-    remove(replace);
-    if (j + MAX_MATCH - 1 < text.size()) write(replace, text[j + MAX_MATCH - 1]);
-    if (!insert(static_cast<uint16_t>((WINDOW_START + j) & WINDOW_MASK), j)) return;
+    remove(place(j + NODE_RING - (WINDOW_START + 1)));
+    enter(j + MAX_MATCH - 1);
+    if (!insert(place(j), j)) return;
   }
 }
 

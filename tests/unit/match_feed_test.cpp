@@ -119,10 +119,10 @@ std::vector<uint16_t> matches_one_by_one(std::span<const uint8_t> text) {
   using namespace quarn::engine;
   const auto f = std::make_unique<MatchFinder>();
   dict_init(*f);
-  window_preset(f->window);
+  search_window_preset(f->window);
   std::vector<uint16_t> found;
   quarn::test::slide(
-      text, [&](uint16_t p, uint8_t byte) { window_put(f->window, p, byte); },
+      text, [&](uint16_t p, uint8_t byte) { search_window_put(f->window, p, byte); },
       [&](uint16_t p) { dict_delete(*f, p); },
       [&](uint16_t r, size_t j) {
         dict_insert_plain(*f, r);

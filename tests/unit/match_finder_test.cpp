@@ -32,7 +32,7 @@ std::unique_ptr<MatchFinder> fresh_finder() {
 // below 14 as the encoder does.
 void put(MatchFinder& f, uint16_t at, std::string_view text) {
   for (size_t i = 0; i < text.size(); ++i) {
-    window_put(f.window, static_cast<uint16_t>((at + i) & WINDOW_MASK),
+    search_window_put(f.window, static_cast<uint16_t>((at + i) & NODE_MASK),
                static_cast<uint8_t>(text[i]));
   }
 }
@@ -203,10 +203,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DictInsert, DistanceWrapsAroundTheWindow) {
   const auto f = fresh_finder();
-  // The string at 4090 runs on into positions 0 to 8 through the mirror.
-  put(*f, 4090, "QRSTUV");
+  // The string at the ring's last six places runs on into places 0 to 8
+  // through the mirror.
+  const auto last_six = static_cast<uint16_t>(NODE_RING - 6);
+  put(*f, last_six, "QRSTUV");
   put(*f, 0, "abcdeQRSxyzwvutsrq");
-  dict_insert(*f, 4090);
+  dict_insert(*f, last_six);
   dict_insert(*f, 5);
   EXPECT_EQ(f->match_length, 3);
   EXPECT_EQ(f->match_position, 10);
@@ -272,15 +274,15 @@ TEST(SearchPaths, AgreeWithThePlainWalkUnderRandomOperations) {
   for (int round = 0; round < 6; ++round) {
     const std::vector<uint8_t> text = quarn::test::mixed_shapes(g, 40000);
     quarn::test::FinderPair pair;
-    for (size_t i = 0; i < MAX_MATCH; ++i) pair.write(static_cast<uint16_t>(WINDOW_START + i), text[i]);
+    for (size_t i = 0; i < MAX_MATCH; ++i) pair.write(static_cast<uint16_t>(SEARCH_START + i), text[i]);
     for (size_t j = 1; j + MAX_MATCH < text.size(); ++j) {
-      const auto replace = static_cast<uint16_t>((j - 1) & WINDOW_MASK);
-      const auto current = static_cast<uint16_t>((WINDOW_START + j) & WINDOW_MASK);
-      pair.remove(replace);
-      pair.write(replace, text[j + MAX_MATCH - 1]);
+      const auto current = static_cast<uint16_t>((SEARCH_START + j) & NODE_MASK);
+      pair.remove(static_cast<uint16_t>((current - (WINDOW_START + 1)) & NODE_MASK));
+      pair.write(static_cast<uint16_t>((current + MAX_MATCH - 1) & NODE_MASK),
+                 text[j + MAX_MATCH - 1]);
       if (g.below(16) == 0) {
         // Any position behind the current one, in a tree or not.
-        pair.remove(static_cast<uint16_t>((current - 1 - g.below(WINDOW_START)) & WINDOW_MASK));
+        pair.remove(static_cast<uint16_t>((current - 1 - g.below(WINDOW_START)) & NODE_MASK));
       }
       const uint32_t what = g.below(32);
       if (what < 3) continue;  // left out of the trees
