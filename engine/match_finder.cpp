@@ -30,7 +30,7 @@ inline uint16_t* link_holding(MatchFinder& f, uint32_t u, uint16_t p) {
 
 // r takes p's place: same parent, same children; p leaves the tree.
 void replace_node(MatchFinder& f, uint16_t p, uint16_t r) {
-  if (f.paths.on_path[p] != 0) path_cache_replace(f.paths, p, r);
+  if (path_place_used(f.paths, p)) path_cache_replace(f.paths, p, r);
   f.tree_parent[r] = f.tree_parent[p];
   f.tree_left[r] = f.tree_left[p];
   f.tree_right[r] = f.tree_right[p];
@@ -315,7 +315,7 @@ void dict_move_trees(MatchFinder& from, MatchFinder& to, const uint8_t (&moving)
 
 void dict_delete(MatchFinder& f, uint16_t p) {
   if (f.tree_parent[p] == NO_NODE) return;
-  if (f.paths.on_path[p] != 0) {
+  if (path_place_used(f.paths, p)) {
     const bool two_children = f.tree_right[p] != NO_NODE && f.tree_left[p] != NO_NODE;
     path_cache_delete(f.paths, f.window.data(), p,
                       two_children ? greatest(f, f.tree_left[p]) : NO_NODE, two_children);

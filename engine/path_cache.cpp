@@ -39,8 +39,8 @@ inline void take(PathCache& c, uint16_t k, uint16_t i, uint16_t q, uint8_t right
     s.mark_right_most = right > s.mark_right_most ? right : s.mark_right_most;
     s.mark_left_most = left > s.mark_left_most ? left : s.mark_left_most;
   }
-  c.on_path[q] = static_cast<uint16_t>(c.on_path[q] | bit(k));
-  c.path_index[k][q] = i;
+  c.on_path[path_place(q)] = static_cast<uint16_t>(c.on_path[path_place(q)] | bit(k));
+  c.path_index[k][path_place(q)] = i;
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ void path_truncate(PathCache& c, uint16_t k, uint16_t from) {
   for (uint16_t i = from; i < length; ++i) {
     const uint16_t p = s.node[i];
     if (p != NO_NODE) {
-      c.on_path[p] = static_cast<uint16_t>(c.on_path[p] & keep);
+      c.on_path[path_place(p)] = static_cast<uint16_t>(c.on_path[path_place(p)] & keep);
       ++dropped;
     }
   }
@@ -102,7 +102,8 @@ void path_truncate(PathCache& c, uint16_t k, uint16_t from) {
 
 void path_cache_delete(PathCache& c, const uint8_t* window, uint16_t p, uint16_t q,
                        bool two_children) {
-  for (uint16_t slots = c.on_path[p]; slots != 0; slots &= static_cast<uint16_t>(slots - 1)) {
+  const uint16_t holding = path_slots_of(c, p);
+  for (uint16_t slots = holding; slots != 0; slots &= static_cast<uint16_t>(slots - 1)) {
     const auto k = static_cast<uint16_t>(std::countr_zero(slots));
     PathSlot& s = c.slots[k];
     const uint16_t i = path_find(c, k, p);
@@ -123,7 +124,7 @@ void path_cache_delete(PathCache& c, const uint8_t* window, uint16_t p, uint16_t
       continue;
     }
     // The key lies in p's left subtree, of which q is the greatest node.
-    const bool on = (c.on_path[q] & bit(k)) != 0;
+    const bool on = (c.on_path[path_place(q)] & bit(k)) != 0;
     uint16_t j = 0;
     uint8_t right;
     uint8_t left;
@@ -153,20 +154,21 @@ void path_cache_delete(PathCache& c, const uint8_t* window, uint16_t p, uint16_t
       ++s.live;
     }
   }
-  c.on_path[p] = 0;
+  c.on_path[path_place(p)] = static_cast<uint16_t>(c.on_path[path_place(p)] & ~holding);
 }
 
 void path_cache_replace(PathCache& c, uint16_t p, uint16_t r) {
   // Same 15 bytes, so the same agreements and sides: only the name changes.
-  for (uint16_t slots = c.on_path[p]; slots != 0; slots &= static_cast<uint16_t>(slots - 1)) {
+  const uint16_t holding = path_slots_of(c, p);
+  for (uint16_t slots = holding; slots != 0; slots &= static_cast<uint16_t>(slots - 1)) {
     const auto k = static_cast<uint16_t>(std::countr_zero(slots));
     const uint16_t i = path_find(c, k, p);
     touch(c.slots[k], i);
     c.slots[k].node[i] = r;
-    c.path_index[k][r] = i;
+    c.path_index[k][path_place(r)] = i;
   }
-  c.on_path[r] = c.on_path[p];
-  c.on_path[p] = 0;
+  c.on_path[path_place(p)] = static_cast<uint16_t>(c.on_path[path_place(p)] & ~holding);
+  c.on_path[path_place(r)] = static_cast<uint16_t>(c.on_path[path_place(r)] | holding);
 }
 
 uint16_t path_parting(const PathSlot& s, uint8_t agreement, bool goes_right) {
@@ -312,7 +314,7 @@ void path_compact(PathCache& c, uint16_t k) {
     s.node[j] = p;
     s.right_agreement[j] = s.right_agreement[i];
     s.left_agreement[j] = s.left_agreement[i];
-    c.path_index[k][p] = j;
+    c.path_index[k][path_place(p)] = j;
     ++j;
   }
   s.length = j;

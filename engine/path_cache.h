@@ -102,8 +102,13 @@ struct PathCache {
   PathSlot slots[PATH_SLOTS];
   uint32_t clock = 0;
   uint16_t tree_slots[256];            // bit k: slot k holds a path of tree b
-  uint16_t on_path[NODE_RING];       // bit k: the position is a live node of slot k's path
-  uint16_t path_index[PATH_SLOTS][NODE_RING];  // its index in slot k's path, when on it
+  // Per place modulo the window (path_place): bit k, a live node there is on
+  // slot k's path, and its index on it. Places a window apart are never on
+  // one slot's path, as no tree holds both; but a searcher that deletes a
+  // tree's leaving positions late may hold both in two trees for a while,
+  // so whether a node is on a path is asked of path_slots_of.
+  uint16_t on_path[WINDOW_SIZE];
+  uint16_t path_index[PATH_SLOTS][WINDOW_SIZE];
   uint8_t deep[256];                   // 1 when the tree's last plain walk was DEEP_WALK or longer
 };
 
@@ -138,8 +143,24 @@ void path_cache_delete(PathCache& c, const uint8_t* window, uint16_t p, uint16_t
 // Position r, equal to p in all 15 bytes, takes p's place in the tree.
 void path_cache_replace(PathCache& c, uint16_t p, uint16_t r);
 
+inline uint16_t path_place(uint16_t p) { return p & (WINDOW_SIZE - 1); }
 // Index of live node p in slot k's path; p must be on it.
-inline uint16_t path_find(const PathCache& c, uint16_t k, uint16_t p) { return c.path_index[k][p]; }
+inline uint16_t path_find(const PathCache& c, uint16_t k, uint16_t p) {
+  return c.path_index[k][path_place(p)];
+}
+// Whether a node at p's place may be on a path: the cheap test, enough
+// where none is, which on text is nearly everywhere.
+inline bool path_place_used(const PathCache& c, uint16_t p) { return c.on_path[path_place(p)] != 0; }
+// The slots whose paths hold live node p, as bits.
+inline uint16_t path_slots_of(const PathCache& c, uint16_t p) {
+  const uint16_t at = path_place(p);
+  uint16_t mine = 0;
+  for (uint16_t slots = c.on_path[at]; slots != 0; slots &= static_cast<uint16_t>(slots - 1)) {
+    const auto k = static_cast<uint16_t>(std::countr_zero(slots));
+    if (c.slots[k].node[c.path_index[k][at]] == p) mine = static_cast<uint16_t>(mine | (1u << k));
+  }
+  return mine;
+}
 // Empties slot k.
 void path_clear(PathCache& c, uint16_t k);
 // Drops the entries of slot k from `from` on.
@@ -168,8 +189,8 @@ inline void path_push(PathCache& c, uint16_t k, uint16_t p, uint8_t agreement, b
   s.left_agreement[s.length] = went_right ? 0 : agreement;
   uint8_t& most = went_right ? s.right_most : s.left_most;
   most = agreement > most ? agreement : most;
-  c.on_path[p] = static_cast<uint16_t>(c.on_path[p] | (1u << k));
-  c.path_index[k][p] = s.length;
+  c.on_path[path_place(p)] = static_cast<uint16_t>(c.on_path[path_place(p)] | (1u << k));
+  c.path_index[k][path_place(p)] = s.length;
   ++s.length;
   ++s.live;
 }
