@@ -8,11 +8,11 @@
 // only, then with those of odd first bytes only: the two halves together
 // are what two searchers do between them, and their sum over the first time
 // is the work that the split adds, whatever the two processors and however
-// well the halves balance. Two searchers each step over every position,
-// and each skips, at random on text and binaries, the deletions and
-// insertions of the other one's trees; the last column is that stepping
-// alone, with no tree kept. Times are the fastest of N runs (5 by default),
-// in processor time.
+// well the halves balance. A searcher that keeps some of the trees brings
+// every byte into its window, lists the positions of its own trees and
+// deletes a tree's leaving positions when it next works in that tree; the
+// last column is that bookkeeping alone, with no tree kept. Times are the
+// fastest of N runs (5 by default), in processor time.
 #include <array>
 #include <cstdint>
 #include <cstdio>

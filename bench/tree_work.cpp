@@ -4,14 +4,16 @@
 //   quarn_tree_work [--runs N] [--trees T] FILE...
 //
 // The match search of the standard level (one searcher, no coding) is timed
-// over the whole file with every tree, then once without each of the T
-// trees (4 by default) whose first bytes are the most frequent: the time a
-// tree's absence saves is its share of the search work, its insertions,
-// deletions and walks together. Two searchers share the trees out whole, so
-// that the second processor can take no more than the rest of the work off
-// the heaviest tree's searcher: a tree that holds more than half of the
-// search bounds what two processors gain. Times are the fastest of N runs
-// (5 by default), in processor time.
+// over the whole file with every tree, then with each of the T trees (4 by
+// default) whose first bytes are the most frequent kept alone, and with no
+// tree kept: a tree's search alone, less the bookkeeping with none (which
+// a searcher keeping some trees pays whatever it keeps), is its share of
+// the search work, its insertions, deletions and walks together. Two
+// searchers share the trees out whole, so that the second processor can
+// take no more than the rest of the work off the heaviest tree's searcher:
+// a tree that holds more than half of the search bounds what two
+// processors gain. Times are the fastest of N runs (5 by default), in
+// processor time.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -25,11 +27,13 @@ namespace {
 
 using namespace quarn;
 
-// Every tree but the one of first byte `skipped` (none when negative).
-double search_seconds(const std::vector<uint8_t>& text, int skipped, int runs) {
+enum class Kept { all, one, none };
+
+// Every tree, the tree of first byte `b` alone, or none.
+double search_seconds(const std::vector<uint8_t>& text, Kept which, int b, int runs) {
   std::array<bool, 256> kept;
-  kept.fill(true);
-  if (skipped >= 0) kept[static_cast<size_t>(skipped)] = false;
+  kept.fill(which == Kept::all);
+  if (which == Kept::one) kept[static_cast<size_t>(b)] = true;
   return bench::search_seconds(text, kept, runs);
 }
 
@@ -47,8 +51,8 @@ int main(int argc, char** argv) {
   const int runs = std::min(arguments.runs, 256);
   const int trees = std::min(arguments.option_value, 256);
   std::printf(
-      "| Input | Search, all trees (s) | Tree | First bytes | Search without it (s) | Share of the "
-      "search |\n");
+      "| Input | Search, all trees (s) | Tree | First bytes | Search with it alone (s) | Share of "
+      "the search |\n");
   std::printf("|---|---:|---|---:|---:|---:|\n");
   for (const std::string& name : arguments.files) {
     std::vector<uint8_t> text;
@@ -58,14 +62,15 @@ int main(int argc, char** argv) {
     int order[256];
     for (int b = 0; b < 256; ++b) order[b] = b;
     std::stable_sort(order, order + 256, [&](int x, int y) { return count[x] > count[y]; });
-    const double all = search_seconds(text, -1, runs);
+    const double all = search_seconds(text, Kept::all, 0, runs);
+    const double none = search_seconds(text, Kept::none, 0, runs);
     const std::string base = bench::input_label(name);
     for (int i = 0; i < trees && count[order[i]] != 0; ++i) {
       const int b = order[i];
-      const double without = search_seconds(text, b, runs);
+      const double alone = search_seconds(text, Kept::one, b, runs);
       std::printf("| %s | %.3f | 0x%02X | %.1f%% | %.3f | %.1f%% |\n", base.c_str(), all, b,
-                  100.0 * static_cast<double>(count[b]) / static_cast<double>(text.size()), without,
-                  100.0 * (all - without) / all);
+                  100.0 * static_cast<double>(count[b]) / static_cast<double>(text.size()), alone,
+                  100.0 * std::max(0.0, alone - none) / all);
     }
   }
   return 0;
