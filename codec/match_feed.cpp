@@ -101,8 +101,8 @@ void fill_window(const MatchFeed& feed, SearchWindow& w, uint64_t from, uint64_t
   }
 }
 
-// Positions a window back from position j's, by their places in the ring:
-// each leaves the window at the step WINDOW_SIZE - MAX_MATCH + 1 after its own.
+// Steps a position stays in its tree: the step LIFETIME after its own
+// insertion deletes it, as the format's window moves on past it.
 inline constexpr uint16_t LIFETIME = WINDOW_START + 1;
 
 // Deletes the positions of tree b that have left the window by the step
@@ -115,9 +115,10 @@ inline void expire(Searcher& s, uint8_t b, uint16_t current) {
     s.tree_oldest[b] = s.tree_next[p];
     dict_delete(f, p);
   }
-  if (s.tree_oldest[b] == NO_NODE) s.tree_newest[b] = NO_NODE;
 }
 
+// Appends p to tree b's queue; tree_newest[b] counts only while the queue
+// holds a position.
 inline void enqueue(Searcher& s, uint8_t b, uint16_t p) {
   s.tree_next[p] = NO_NODE;
   if (s.tree_oldest[b] == NO_NODE) {
@@ -133,7 +134,6 @@ inline void enqueue(Searcher& s, uint8_t b, uint16_t p) {
 void rebuild_queues(Searcher& s, uint64_t j) {
   MatchFinder& f = s.finder;
   std::fill_n(s.tree_oldest, 256, NO_NODE);
-  std::fill_n(s.tree_newest, 256, NO_NODE);
   for (uint64_t x = j + NODE_RING - LIFETIME; x < j + NODE_RING; ++x) {
     const auto p = static_cast<uint16_t>((x + SEARCH_START) & NODE_MASK);
     if (f.tree_parent[p] != NO_NODE) enqueue(s, f.window[p], p);
