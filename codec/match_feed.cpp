@@ -84,7 +84,7 @@ void read_blocks(MatchFeed& feed, uint64_t through, uint64_t coder_block) {
 void fill_window(const MatchFeed& feed, SearchWindow& w, uint64_t from, uint64_t to,
                  uint64_t input_length) {
   for (uint64_t x = from; x < to;) {
-    const auto at = static_cast<uint16_t>((x + SEARCH_START) & NODE_MASK);
+    const uint16_t at = search_place(x);
     if (x >= input_length) {
       if (x >= WINDOW_SIZE) search_window_put(w, at, w[at ^ WINDOW_SIZE]);
       ++x;
@@ -129,13 +129,20 @@ inline void enqueue(Searcher& s, uint8_t b, uint16_t p) {
   s.tree_newest[b] = p;
 }
 
+// Before p is inserted into tree b: the tree loses the positions that have
+// left the window by p's step, and p joins its queue.
+inline void make_way(Searcher& s, uint8_t b, uint16_t p) {
+  expire(s, b, p);
+  enqueue(s, b, p);
+}
+
 // Sets the queues from the trees, at the start of step j: the positions
 // j - LIFETIME to j - 1 that are in a tree, oldest first.
 void rebuild_queues(Searcher& s, uint64_t j) {
   MatchFinder& f = s.finder;
   std::fill_n(s.tree_oldest, 256, NO_NODE);
-  for (uint64_t x = j + NODE_RING - LIFETIME; x < j + NODE_RING; ++x) {
-    const auto p = static_cast<uint16_t>((x + SEARCH_START) & NODE_MASK);
+  for (uint64_t x = j - LIFETIME; x != j; ++x) {
+    const uint16_t p = search_place(x);
     if (f.tree_parent[p] != NO_NODE) enqueue(s, f.window[p], p);
   }
   s.queues_valid = true;
@@ -174,13 +181,12 @@ void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_lengt
   // The block's new bytes all come in at once: the ring holds twice the
   // window, so they overwrite no string that is still in a tree.
   fill_window(feed, f.window, j + MAX_MATCH - 1, end + MAX_MATCH - 1, input_length);
-  const bool keeps_all = std::none_of(trees, trees + 256, [&](uint8_t t) { return t != s.side; });
   HeldInsertion held;
-  if (keeps_all) {
+  if (keeps_every_tree(feed.tree_searcher[feed.split], s.side)) {
     s.queues_valid = false;
     for (; j < end; ++j) {
-      const auto leaving = static_cast<uint16_t>((SEARCH_START + j - LIFETIME) & NODE_MASK);
-      const auto current = static_cast<uint16_t>((SEARCH_START + j) & NODE_MASK);
+      const uint16_t leaving = search_place(j - LIFETIME);
+      const uint16_t current = search_place(j);
       if (f.tree_parent[leaving] != NO_NODE) {
         if (f.window[leaving] == held.tree) insert_held(f, held);
         dict_delete(f, leaving);
@@ -223,35 +229,31 @@ void search_block(MatchFeed& feed, Searcher& s, uint64_t k, uint64_t input_lengt
   for (; i + 1 < count; i += 2) {
     const uint16_t at_a = s.steps[i];
     const uint16_t at_b = s.steps[i + 1];
-    const auto a = static_cast<uint16_t>((SEARCH_START + block_start + at_a) & NODE_MASK);
-    const auto b = static_cast<uint16_t>((SEARCH_START + block_start + at_b) & NODE_MASK);
+    const uint16_t a = search_place(block_start + at_a);
+    const uint16_t b = search_place(block_start + at_b);
     const uint8_t tree_a = f.window[a];
     const uint8_t tree_b = f.window[b];
-    expire(s, tree_a, a);
-    enqueue(s, tree_a, a);
+    make_way(s, tree_a, a);
     if (tree_a == tree_b || !dict_walks_plainly(f, tree_a) || !dict_walks_plainly(f, tree_b)) {
       found[at_a] = inserted(f, a);
-      expire(s, tree_b, b);
-      enqueue(s, tree_b, b);
+      make_way(s, tree_b, b);
       found[at_b] = inserted(f, b);
       continue;
     }
-    expire(s, tree_b, b);
-    enqueue(s, tree_b, b);
+    make_way(s, tree_b, b);
     FoundMatch two[2];
     dict_insert_two(f, a, b, two);
     found[at_a] = packed(two[0]);
     found[at_b] = packed(two[1]);
   }
   if (i < count) {
-    const auto a = static_cast<uint16_t>((SEARCH_START + block_start + s.steps[i]) & NODE_MASK);
-    expire(s, f.window[a], a);
-    enqueue(s, f.window[a], a);
+    const uint16_t a = search_place(block_start + s.steps[i]);
+    make_way(s, f.window[a], a);
     found[s.steps[i]] = inserted(f, a);
   }
   // Every position that has left the window by the block's last step goes,
   // so that a tree stays as the steps leave it until it is next worked in.
-  const auto last = static_cast<uint16_t>((SEARCH_START + end - 1) & NODE_MASK);
+  const uint16_t last = search_place(end - 1);
   for (int b = 0; b < 256; ++b) {
     if (trees[b] == s.side) expire(s, static_cast<uint8_t>(b), last);
   }

@@ -124,11 +124,15 @@ struct FeedBlock {
   const uint16_t* found;
 };
 
+// Whether the searcher of `side` keeps every tree under the table `trees`.
+inline bool keeps_every_tree(const uint8_t (&trees)[256], uint8_t side) {
+  return std::all_of(std::begin(trees), std::end(trees), [=](uint8_t t) { return t == side; });
+}
+
 // Whether the worker keeps no tree under table t, and so rests until the
 // next sharing out, leaving every block to the coder's searcher.
 inline bool worker_rests(const MatchFeed& feed, uint8_t t) {
-  return std::none_of(std::begin(feed.tree_searcher[t]), std::end(feed.tree_searcher[t]),
-                      [](uint8_t side) { return side == 1; });
+  return keeps_every_tree(feed.tree_searcher[t], 0);
 }
 
 // What the insertion of position j (of the block in hand) found.

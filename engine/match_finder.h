@@ -39,6 +39,9 @@ inline constexpr uint16_t TREE_HEAD_BASE = NODE_RING + 1;  // head of tree b is 
 using SearchWindow = std::array<uint8_t, NODE_RING + MAX_MATCH - 1>;
 inline constexpr uint16_t SEARCH_START = NODE_RING - MAX_MATCH;
 
+// The place of text position x (positions before the text wrap around).
+inline uint16_t search_place(uint64_t x) { return static_cast<uint16_t>((x + SEARCH_START) & NODE_MASK); }
+
 inline void search_window_preset(SearchWindow& window) {
   Window one;
   window_preset(one);
@@ -58,10 +61,10 @@ struct MatchFinder {
   uint16_t tree_left[NODE_RING + 1];     // left child of each position, or NO_NODE
   uint16_t tree_right[NODE_RING + 257];  // right child; 8193..8448 are the tree heads
   uint16_t tree_parent[NODE_RING + 1];   // parent position or head; NO_NODE when in no tree;
-                                           // entry NO_NODE is scratch for unlinking
-  uint16_t match_length = 0;               // longest agreement of the last insertion: 0 or 3..15
-  uint16_t match_position = 0;             // its distance back less one, 0..4095
-  PathCache paths;                         // earlier search paths of deep trees
+                                         // entry NO_NODE is scratch for unlinking
+  uint16_t match_length = 0;             // longest agreement of the last insertion: 0 or 3..15
+  uint16_t match_position = 0;           // its distance back less one, 0..4095
+  PathCache paths;                       // earlier search paths of deep trees
 };
 
 // Empties all trees.

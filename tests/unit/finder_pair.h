@@ -82,12 +82,11 @@ template <typename Write, typename Remove, typename Insert>
 void slide(std::span<const uint8_t> text, Write&& write, Remove&& remove, Insert&& insert) {
   using namespace engine;
   if (text.empty()) return;
-  const auto place = [](size_t j) { return static_cast<uint16_t>((SEARCH_START + j) & NODE_MASK); };
   const auto enter = [&](size_t x) {
     if (x < text.size()) {
-      write(place(x), text[x]);
+      write(search_place(x), text[x]);
     } else if (x >= WINDOW_SIZE) {
-      write(place(x), text[x - WINDOW_SIZE]);
+      write(search_place(x), text[x - WINDOW_SIZE]);
     }
   };
   for (size_t i = 0; i < MAX_MATCH; ++i) enter(i);
@@ -96,9 +95,9 @@ void slide(std::span<const uint8_t> text, Write&& write, Remove&& remove, Insert
   }
   if (!insert(SEARCH_START, size_t{0})) return;
   for (size_t j = 1; j < text.size(); ++j) {
-    remove(place(j + NODE_RING - (WINDOW_START + 1)));
+    remove(search_place(j - (WINDOW_START + 1)));
     enter(j + MAX_MATCH - 1);
-    if (!insert(place(j), j)) return;
+    if (!insert(search_place(j), j)) return;
   }
 }
 
